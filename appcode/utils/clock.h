@@ -1,0 +1,73 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace rvx {
+
+// Handle of a scheduled callback; copies share one event. A default handle refers to nothing.
+class ClockEvent {
+public:
+    ClockEvent() = default;
+    void cancel();
+    bool is_active() const;
+    explicit operator bool() const { return is_active(); }
+
+    struct State;
+    explicit ClockEvent(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    const std::shared_ptr<State>& state() const { return state_; }
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// Schedules work on the main thread after a delay in seconds, once or repeatedly, and tells the
+// monotonic time. The process-wide instance is a QTimer clock; tests install a ManualClock.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // guard: the callback is dropped (and the event cancelled) once guard is destroyed.
+    virtual ClockEvent schedule_once(std::function<void()> fn, double seconds, QObject* guard = nullptr) = 0;
+    virtual ClockEvent schedule_interval(std::function<void()> fn, double seconds, QObject* guard = nullptr) = 0;
+    // Seconds on a monotonic time base (never the wall clock).
+    virtual double monotonic() const = 0;
+
+    static Clock& instance();
+    // Installs clock as the process-wide instance (not owned); nullptr restores the QTimer clock.
+    static void set_instance(Clock* clock);
+};
+
+class QtClock : public Clock {
+public:
+    ClockEvent schedule_once(std::function<void()> fn, double seconds, QObject* guard = nullptr) override;
+    ClockEvent schedule_interval(std::function<void()> fn, double seconds, QObject* guard = nullptr) override;
+    double monotonic() const override;
+};
+
+// A clock whose time only moves through advance(); due callbacks run in deadline order.
+class ManualClock : public Clock {
+public:
+    ManualClock();
+    ~ManualClock() override;
+    ClockEvent schedule_once(std::function<void()> fn, double seconds, QObject* guard = nullptr) override;
+    ClockEvent schedule_interval(std::function<void()> fn, double seconds, QObject* guard = nullptr) override;
+    double monotonic() const override { return now_; }
+    void advance(double seconds);
+    int pending() const;
+
+private:
+    ClockEvent add(std::function<void()> fn, double seconds, QObject* guard, bool repeat);
+    double now_ = 0.0;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Installs a ManualClock for the lifetime of the object.
+class ScopedManualClock : public ManualClock {
+public:
+    ScopedManualClock() { Clock::set_instance(this); }
+    ~ScopedManualClock() override { Clock::set_instance(nullptr); }
+};
+
+}  // namespace rvx

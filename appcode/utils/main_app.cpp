@@ -1,0 +1,77 @@
+#include "appcode/utils/main_app.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstdio>
+
+#include "appcode/utils/decorators.h"
+#include "appcode/utils/tab_protocol.h"
+#include "kivy_translate/kvtranslate.h"
+
+namespace rvx {
+namespace {
+std::atomic<MainApp*> g_running_app{nullptr};
+}
+
+MainApp::MainApp(QObject* parent) : QObject(parent) { g_running_app.store(this); }
+
+MainApp::~MainApp() {
+    MainApp* self = this;
+    g_running_app.compare_exchange_strong(self, nullptr);
+}
+
+MainApp* MainApp::get_running_app() { return g_running_app.load(); }
+
+bool MainApp::is_feature_disabled(const std::string& feature) const {
+    return std::find(disabled_features.begin(), disabled_features.end(), feature) != disabled_features.end();
+}
+
+std::shared_ptr<const TransDict> MainApp::trans() const { return trans_.load(); }
+
+void MainApp::set_trans(std::shared_ptr<const TransDict> table) {
+    trans_.store(std::move(table));
+    emit trans_changed();
+}
+
+void MainApp::register_label(QObject* widget) {
+    labels.erase(std::remove_if(labels.begin(), labels.end(), [](const auto& p) { return p.isNull(); }),
+                 labels.end());
+    labels.emplace_back(widget);
+}
+
+void MainApp::set_screen_locked(bool locked) {
+    if (screen_locked_ == locked) return;
+    screen_locked_ = locked;
+    emit screen_locked_changed(locked);
+}
+
+void MainApp::set_capture_midi_note_for_mapper(bool on) {
+    if (capture_midi_note_for_mapper_.exchange(on) != on) emit capture_midi_note_for_mapper_changed(on);
+}
+
+std::shared_ptr<const RytmoMidiMessage> MainApp::last_captured_midi_message() const {
+    std::lock_guard<std::mutex> lock(captured_mutex_);
+    return last_captured_midi_message_;
+}
+
+void MainApp::set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMessage> message) {
+    {
+        std::lock_guard<std::mutex> lock(captured_mutex_);
+        if (last_captured_midi_message_ == message) return;
+        last_captured_midi_message_ = message;
+    }
+    emit last_captured_midi_message_changed(message);
+}
+
+void MainApp::show_error(const QString& message) {
+    run_on_main_thread(this, [this, message]() {
+        const QString title = Trans::_("Errors");
+        if (error_presenter) {
+            error_presenter(title, message);
+        } else {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
+        }
+    });
+}
+
+}  // namespace rvx

@@ -1,0 +1,133 @@
+#pragma once
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "appcode/utils/clock.h"
+#include "appcode/utils/json.h"
+
+class QStackedWidget;
+
+namespace rvx {
+
+class TransDict;
+class RytmoClickerBase;
+class VisualClicker;
+class FootswitchBase;
+class SettingQueries;
+struct RytmoMidiMessage;
+struct User;
+
+struct DotColors {
+    QColor dark;
+    QColor light;
+};
+
+struct ColorPallet {
+    QColor red;
+    QColor yellow;
+    QColor green;
+    std::map<int, DotColors> dots;  // click strength 0..3
+};
+
+// The running application object: one per process, reached through get_running_app().
+// It owns the shared state every subsystem reads and writes.
+class MainApp : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool screen_locked READ screen_locked WRITE set_screen_locked NOTIFY screen_locked_changed)
+    Q_PROPERTY(bool capture_midi_note_for_mapper READ capture_midi_note_for_mapper WRITE
+                   set_capture_midi_note_for_mapper NOTIFY capture_midi_note_for_mapper_changed)
+
+public:
+    explicit MainApp(QObject* parent = nullptr);
+    ~MainApp() override;
+
+    // The live application, or nullptr when none runs.
+    static MainApp* get_running_app();
+
+    // Start-up values.
+    bool debug = false;
+    std::string device;
+    std::string version = "1.5.5";
+    QString title = "Rytmovex";
+    QString icon;
+    QString user_data_dir;
+    QString temp_dir;
+
+    // Settings and preferences.
+    Json settings = Json::object();
+    Json preferences = Json::object();
+    Json audio_preferences = Json::object();
+    Json footswitch_settings = Json::object();
+    std::shared_ptr<SettingQueries> queries_settings;
+    std::shared_ptr<User> user_data;
+    std::vector<std::string> disabled_features;
+    bool is_feature_disabled(const std::string& feature) const;
+
+    // Look and language.
+    ColorPallet color_pallet;
+    std::shared_ptr<const TransDict> trans() const;
+    void set_trans(std::shared_ptr<const TransDict> table);
+    std::vector<QPointer<QObject>> labels;  // widgets offering Relabelable::reset_label()
+    void register_label(QObject* widget);
+
+    // Screens.
+    QPointer<QWidget> main_root;
+    QPointer<QStackedWidget> sm;
+    QPointer<QWidget> pop;
+    QWidget* current_tab() const { return current_tab_.load(); }
+    void set_current_tab(QWidget* tab) { current_tab_.store(tab); }
+    QPointer<QWidget> lock_caller;
+    bool screen_locked() const { return screen_locked_; }
+    void set_screen_locked(bool locked);
+
+    // Click engine.
+    std::shared_ptr<RytmoClickerBase> AudioClickerClass;
+    std::shared_ptr<VisualClicker> visual_clicker() const { return visual_clicker_.load(); }
+    void set_visual_clicker(std::shared_ptr<VisualClicker> clicker) { visual_clicker_.store(std::move(clicker)); }
+
+    // Footswitch.
+    std::shared_ptr<FootswitchBase> footswitch;
+    QPointer<QObject> footswitch_button;  // offers FootswitchIndicator
+    ClockEvent autostart_footswitch_event;
+    bool capture_midi_note_for_mapper() const { return capture_midi_note_for_mapper_.load(); }
+    void set_capture_midi_note_for_mapper(bool on);
+    std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message() const;
+    // Observers of the property run on the storing thread.
+    void set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMessage> message);
+
+    // Online account.
+    QPointer<QObject> current_request;
+    Json partners_cached;
+
+    // Shows message (already translated) in the application's error box; any thread.
+    void show_error(const QString& message);
+    // Presents an error box on the main thread; set by the application shell.
+    std::function<void(const QString& title, const QString& message)> error_presenter;
+
+signals:
+    void screen_locked_changed(bool locked);
+    void capture_midi_note_for_mapper_changed(bool on);
+    void last_captured_midi_message_changed(std::shared_ptr<const RytmoMidiMessage> message);
+    void trans_changed();
+
+private:
+    bool screen_locked_ = false;
+    std::atomic<bool> capture_midi_note_for_mapper_{false};
+    std::atomic<QWidget*> current_tab_{nullptr};
+    std::atomic<std::shared_ptr<VisualClicker>> visual_clicker_;
+    std::atomic<std::shared_ptr<const TransDict>> trans_;
+    mutable std::mutex captured_mutex_;
+    std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message_;
+};
+
+}  // namespace rvx

@@ -1,0 +1,63 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace rvx {
+
+// Capabilities a tab item may offer; the hub and the footswitch dispatch check for each one
+// (dynamic_cast) instead of checking a tab's type.
+
+class TabInit {
+public:
+    virtual ~TabInit() = default;
+    virtual void init() = 0;
+};
+
+// A tab that can play: its play flag and play_pause(force_stop).
+class TabPlayable {
+public:
+    virtual ~TabPlayable() = default;
+    virtual bool play() const = 0;
+    virtual void play_pause(std::optional<bool> force_stop = std::nullopt) = 0;
+};
+
+class TabClosesPopups {
+public:
+    virtual ~TabClosesPopups() = default;
+    virtual void _close_all_popups() = 0;
+};
+
+class TabLockable {
+public:
+    virtual ~TabLockable() = default;
+    virtual void lock_toggle() = 0;
+};
+
+// Footswitch function ("f_play", ...) -> state ("start", "stop") -> handler.
+using CommandHandlers = std::map<std::string, std::function<void()>>;
+using CommandMapping = std::map<std::string, CommandHandlers>;
+
+class TabFootswitchDriven {
+public:
+    virtual ~TabFootswitchDriven() = default;
+    virtual const CommandMapping& command_mapping() const = 0;
+};
+
+// Widgets whose caption follows the language or the preference show_labels_on_icons.
+class Relabelable {
+public:
+    virtual ~Relabelable() = default;
+    virtual void reset_label() = 0;
+};
+
+// The hub's footswitch button: none (no usable footswitch), false (configured) or true (connected).
+class FootswitchIndicator {
+public:
+    virtual ~FootswitchIndicator() = default;
+    virtual void set_connected(std::optional<bool> connected) = 0;
+    virtual std::optional<bool> connected() const = 0;
+};
+
+}  // namespace rvx

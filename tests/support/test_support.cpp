@@ -1,0 +1,64 @@
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QThread>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace rvx::test {
+
+const QString& sandbox_dir() {
+    static QTemporaryDir dir(QDir::tempPath() + "/rvx-test-XXXXXX");
+    static const QString path = dir.path();
+    return path;
+}
+
+QString source_dir() { return qEnvironmentVariable("RVX_SOURCE_DIR", QStringLiteral(".")); }
+QString build_dir() { return qEnvironmentVariable("RVX_BUILD_DIR", QDir::currentPath()); }
+
+bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!pred()) {
+        if (deadline.hasExpired()) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void process_events() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+StdoutCapture::StdoutCapture() {
+    std::fflush(stdout);
+    char tmpl[] = "/tmp/rvx-stdout-XXXXXX";
+    int fd = mkstemp(tmpl);
+    path_ = tmpl;
+    saved_fd_ = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+}
+
+StdoutCapture::~StdoutCapture() {
+    std::fflush(stdout);
+    dup2(saved_fd_, STDOUT_FILENO);
+    close(saved_fd_);
+    unlink(path_.c_str());
+}
+
+std::string StdoutCapture::text() {
+    std::fflush(stdout);
+    std::ifstream in(path_);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace rvx::test

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+
+namespace rvx::test {
+
+// A temporary folder for the whole test program; HOME and XDG_* point into it.
+const QString& sandbox_dir();
+// Folder of the source tree and of the build tree (set by ctest).
+QString source_dir();
+QString build_dir();
+// Spins the Qt event loop until pred holds or timeout_ms passes; returns pred().
+bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
+// Runs queued events once.
+void process_events();
+// Captures standard output written while alive (file-descriptor level, so printf counts too).
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    std::string text();  // what was written so far; capture goes on
+
+private:
+    int saved_fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace rvx::test
