@@ -1,6 +1,7 @@
 #include "appcode/utils/misc.h"
 
 #include <mutex>
+#include <stdexcept>
 
 #include "appcode/const.h"
 #include "appcode/utils/main_app.h"
@@ -23,6 +24,13 @@ void print_line(const std::string& line) {
 }
 
 void detail::write_line(const std::string& line) { print_line(line); }
+
+QColor get_flashing_dot_color(int strength, bool lit) {
+    const MainApp* app = MainApp::get_running_app();
+    if (!app) throw std::out_of_range("no running application");
+    const DotColors& c = app->color_pallet.dots.at(strength);
+    return lit ? c.light : c.dark;
+}
 
 std::optional<bool> get_preference(const std::string& preference_name) {
     if (const MainApp* app = MainApp::get_running_app()) {

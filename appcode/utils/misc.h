@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include <QColor>
 #include <QString>
 
 #include "appcode/utils/json.h"
@@ -35,6 +36,10 @@ void debug_print(const Args&... args) {
 
 // Writes one line to standard output in every mode (flushed, so order with other output holds).
 void print_line(const std::string& line);
+
+// The colour of a beat dot of strength: lit ("light") or unlit ("dark"). Throws std::out_of_range
+// for a strength the colour table lacks.
+QColor get_flashing_dot_color(int strength, bool lit);
 
 // The stored preference, else its default; nullopt for a name without a default.
 std::optional<bool> get_preference(const std::string& preference_name);

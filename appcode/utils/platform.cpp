@@ -1,0 +1,28 @@
+#include "appcode/utils/platform.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <atomic>
+#include <clocale>
+
+namespace rvx {
+namespace {
+std::atomic<Platform*> g_platform{nullptr};
+}
+
+Platform& Platform::instance() {
+    static DesktopPlatform desktop;
+    Platform* p = g_platform.load();
+    return p ? *p : desktop;
+}
+
+void Platform::set_instance(Platform* platform) { g_platform.store(platform); }
+
+std::string DesktopPlatform::default_locale() {
+    const char* loc = std::setlocale(LC_MESSAGES, nullptr);
+    return loc ? loc : "";
+}
+
+bool DesktopPlatform::open_url(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+
+}  // namespace rvx

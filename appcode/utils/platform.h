@@ -1,0 +1,75 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rvx {
+
+// What the host platform provides beyond Qt: Android and iOS services, the system browser.
+// The desktop implementation is the default; tests install a RecordingPlatform.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual void hide_system_bars() = 0;                      // Android: immersive, transient swipe
+    virtual bool is_network_connected() = 0;                  // Android connectivity service
+    virtual std::string default_locale() = 0;                 // Android default locale, e.g. "pl_PL"
+    virtual double display_density() = 0;                     // Android logical density
+    virtual void run_on_ui_thread(std::function<void()> fn) = 0;  // Android UI thread
+    virtual bool open_url(const QString& url) = 0;            // system browser or store page
+
+    static Platform& instance();
+    // Installs platform (not owned); nullptr restores the desktop platform.
+    static void set_instance(Platform* platform);
+};
+
+class DesktopPlatform : public Platform {
+public:
+    void hide_system_bars() override {}
+    bool is_network_connected() override { return true; }
+    std::string default_locale() override;
+    double display_density() override { return 1.0; }
+    void run_on_ui_thread(std::function<void()> fn) override { fn(); }
+    bool open_url(const QString& url) override;
+};
+
+// Records every call; never opens anything.
+class RecordingPlatform : public Platform {
+public:
+    std::vector<std::string> calls;
+    std::vector<QString> opened_urls;
+    std::string locale = "en_US";
+    double density = 1.0;
+    bool connected = true;
+
+    void hide_system_bars() override { calls.push_back("hide_system_bars"); }
+    bool is_network_connected() override {
+        calls.push_back("is_network_connected");
+        return connected;
+    }
+    std::string default_locale() override {
+        calls.push_back("default_locale");
+        return locale;
+    }
+    double display_density() override {
+        calls.push_back("display_density");
+        return density;
+    }
+    void run_on_ui_thread(std::function<void()> fn) override {
+        calls.push_back("run_on_ui_thread");
+        fn();
+    }
+    bool open_url(const QString& url) override {
+        calls.push_back("open_url");
+        opened_urls.push_back(url);
+        return true;
+    }
+};
+
+class ScopedRecordingPlatform : public RecordingPlatform {
+public:
+    ScopedRecordingPlatform() { Platform::set_instance(this); }
+    ~ScopedRecordingPlatform() override { Platform::set_instance(nullptr); }
+};
+
+}  // namespace rvx
