@@ -26,6 +26,8 @@ bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
     while (!pred()) {
         if (deadline.hasExpired()) return pred();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // deleteLater() is only honoured by an event loop; the tests poll outside of one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
     }
     return true;
@@ -34,6 +36,7 @@ bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
 void process_events() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 StdoutCapture::StdoutCapture() {

@@ -1,0 +1,20 @@
+#pragma once
+#include "appcode/views/screen_manager.h"
+
+namespace rvx {
+
+class MainApp;
+
+// Base of the secondary screens: builds its content in init() on its first display; back() closes it.
+class RvxScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit RvxScreen(const QString& name, QWidget* parent = nullptr);
+    bool initialized = false;
+    MainApp* app = nullptr;
+    virtual void init() {}
+    void on_enter() override;
+    void back();
+};
+
+}  // namespace rvx

@@ -1,0 +1,89 @@
+#include "appcode/views/screen_manager.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QVariantAnimation>
+
+namespace rvx {
+
+Screen::Screen(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
+
+ScreenManager::ScreenManager(QWidget* parent) : QStackedWidget(parent) { setObjectName("sm"); }
+
+void ScreenManager::add_widget(Screen* screen) { addWidget(screen); }
+
+void ScreenManager::remove_widget(Screen* screen) {
+    if (!screen || indexOf(screen) < 0) return;
+    removeWidget(screen);
+    screen->hide();
+    // The veil of a running fade holds the removed screen's picture; the widget itself can go.
+    screen->deleteLater();
+}
+
+Screen* ScreenManager::get_screen(const QString& name) const {
+    for (int i = 0; i < count(); ++i) {
+        auto* s = qobject_cast<Screen*>(widget(i));
+        if (s && s->name() == name) return s;
+    }
+    return nullptr;
+}
+
+QString ScreenManager::current() const {
+    const Screen* s = current_screen();
+    return s ? s->name() : QString();
+}
+
+Screen* ScreenManager::current_screen() const { return qobject_cast<Screen*>(currentWidget()); }
+
+bool ScreenManager::transition_running() const { return !animation_.isNull(); }
+
+void ScreenManager::set_current(const QString& name) {
+    Screen* next = get_screen(name);
+    if (!next || next == current_screen()) return;
+    if (animation_) {
+        animation_->stop();
+        finish_transition();
+    }
+    QWidget* previous = currentWidget();
+    QPixmap picture;
+    if (previous && isVisible() && transition.duration > 0) picture = previous->grab();
+    setCurrentWidget(next);
+    entering_ = next;
+    if (picture.isNull()) {
+        finish_transition();
+        return;
+    }
+    // Fade the picture of the previous screen out over the new one.
+    auto* veil = new QLabel(this);
+    veil->setPixmap(picture);
+    veil->setGeometry(rect());
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* effect = new QGraphicsOpacityEffect(veil);
+    effect->setOpacity(1.0);
+    veil->setGraphicsEffect(effect);
+    veil->show();
+    veil->raise();
+    veil_ = veil;
+    auto* anim = new QVariantAnimation(this);
+    anim->setStartValue(1.0);
+    anim->setEndValue(0.0);
+    anim->setDuration(static_cast<int>(transition.duration * 1000));
+    connect(anim, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    connect(anim, &QVariantAnimation::finished, this, [this]() { finish_transition(); });
+    animation_ = anim;
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ScreenManager::finish_transition() {
+    if (veil_) veil_->deleteLater();
+    veil_ = nullptr;
+    animation_ = nullptr;
+    if (Screen* s = entering_) {
+        entering_ = nullptr;
+        s->on_enter();
+        emit s->entered();
+    }
+}
+
+}  // namespace rvx

@@ -1,0 +1,56 @@
+#pragma once
+#include <QPointer>
+#include <QStackedWidget>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace rvx {
+
+// A screen of the screen manager: found by its name; told when it has become current.
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    explicit Screen(const QString& name, QWidget* parent = nullptr);
+    QString name() const { return objectName(); }
+    // Runs when the screen has become the current one, at the end of its enter transition.
+    virtual void on_enter() {}
+
+signals:
+    void entered();
+};
+
+// Cross-fade between screens.
+struct FadeTransition {
+    double duration = 0.1;  // seconds
+};
+
+// Holds the screens by name and fades from one to the next.
+class ScreenManager : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit ScreenManager(QWidget* parent = nullptr);
+
+    void add_widget(Screen* screen);
+    // Removes screen from the manager; it is deleted once its fade-out (if any) has ended.
+    void remove_widget(Screen* screen);
+    Screen* get_screen(const QString& name) const;
+    QString current() const;
+    Screen* current_screen() const;
+    // Makes the named screen current with the current transition.
+    void set_current(const QString& name);
+    bool has_screen(const QString& name) const { return get_screen(name) != nullptr; }
+    bool transition_running() const;
+
+    FadeTransition transition;
+
+private:
+    void finish_transition();
+    QPointer<QLabel> veil_;
+    QPointer<QVariantAnimation> animation_;
+    QPointer<Screen> entering_;
+};
+
+}  // namespace rvx
