@@ -109,6 +109,33 @@ public:
     QPointer<QObject> current_request;
     Json partners_cached;
 
+    // Application lifecycle (defined with the initialisation chain).
+    // Builds the state and the root window; throws when a stage fails.
+    QWidget* build();
+    // build(), show the window, run the event loop, clean up; the process exit status.
+    int run();
+    void _init_app();
+    void cleanups_on_exit();
+    void _show_debug_info();
+    void _init_preferences();
+    void _init_colors();
+    void _init_online_account();
+    // Switches to lang; a failing switch leaves the previous language in force and throws.
+    void _init_translations(const std::string& lang);
+    void _init_footswitch();
+    void _reconnect_footswitch(bool autostart = false, bool connect_now = false);
+    void _disconnect_footswitch();
+    void _init_clickers();
+    void _init_disabled_features();
+    void _init_screens();
+    bool on_pause();
+    void on_resume();
+    void layout_fixes_after_restore();
+    bool on_request_close();
+    void on_screen_locked();
+    // Overrides of the chain's inputs for tests: the per-user folder and the program folder.
+    QString app_dir;
+
     // Shows message (already translated) in the application's error box; any thread.
     void show_error(const QString& message);
     // Presents an error box on the main thread; set by the application shell.

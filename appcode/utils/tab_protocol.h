@@ -23,6 +23,13 @@ public:
     virtual void play_pause(std::optional<bool> force_stop = std::nullopt) = 0;
 };
 
+// A tab whose value buttons repeat while held; stop_hold_button() ends a running hold.
+class TabHoldRepeat {
+public:
+    virtual ~TabHoldRepeat() = default;
+    virtual void stop_hold_button() = 0;
+};
+
 class TabClosesPopups {
 public:
     virtual ~TabClosesPopups() = default;
