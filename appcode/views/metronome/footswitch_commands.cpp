@@ -1,0 +1,32 @@
+#include "appcode/views/metronome/footswitch_commands.h"
+
+#include <QPointer>
+
+#include "appcode/utils/decorators.h"
+
+namespace rvx {
+
+CommandMapping build_command_mapping(const MetronomeCommands& ops) {
+    const std::function<void()> nothing = [] {};
+    return {
+        {"f_play", {{"start", ops.play_pause}, {"stop", nothing}}},
+        {"f_minus", {{"start", ops.button_minus}, {"stop", ops.stop_hold_button}}},
+        {"f_plus", {{"start", ops.button_plus}, {"stop", ops.stop_hold_button}}},
+        {"f_tap_tempo", {{"start", ops.tap_tempo_button}, {"stop", nothing}}},
+    };
+}
+
+CommandMapping on_main_thread(QObject* guard, const CommandMapping& mapping) {
+    CommandMapping out;
+    QPointer<QObject> target(guard);
+    for (const auto& [function, handlers] : mapping) {
+        for (const auto& [state, handler] : handlers) {
+            out[function][state] = [target, handler]() {
+                if (target) run_on_main_thread(target.data(), handler);
+            };
+        }
+    }
+    return out;
+}
+
+}  // namespace rvx

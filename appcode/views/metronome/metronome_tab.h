@@ -1,0 +1,176 @@
+#pragma once
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "appcode/utils/json.h"
+#include "appcode/utils/tab_protocol.h"
+#include "appcode/views/metronome/adapters.h"
+#include "appcode/views/metronome/favorites.h"
+#include "appcode/views/metronome/hold_repeat.h"
+#include "appcode/views/metronome/label_metronome_tempo.h"
+#include "appcode/views/metronome/setting_select.h"
+#include "appcode/views/metronome/tap_tempo.h"
+
+namespace rvx {
+
+class MainApp;
+class PopupConfigureTrainingMode;
+
+// The metronome tab: tempo, metre with a strength per beat, subdivision, the click, the screen
+// lock, tap tempo, favourites and the footswitch table. The hub shows it as its first tab.
+class MetronomeTabbedPanelItem : public QWidget,
+                                 public TabInit,
+                                 public TabPlayable,
+                                 public TabLockable,
+                                 public TabFootswitchDriven,
+                                 public Relabelable,
+                                 public TempoHost {
+    Q_OBJECT
+    Q_PROPERTY(int current_tempo READ current_tempo NOTIFY current_tempo_changed)
+    Q_PROPERTY(int count_to READ count_to NOTIFY count_to_changed)
+    Q_PROPERTY(int division READ division WRITE set_division NOTIFY division_changed)
+    Q_PROPERTY(QString mode READ mode WRITE set_mode NOTIFY mode_changed)
+    Q_PROPERTY(bool play READ play NOTIFY play_changed)
+    Q_PROPERTY(bool locked READ locked NOTIFY locked_changed)
+
+public:
+    static inline const QString metronome_mode = QStringLiteral("metronome");
+    static constexpr double hold_button_delay = HoldRepeat::hold_button_delay;
+
+    explicit MetronomeTabbedPanelItem(QWidget* parent = nullptr);
+    ~MetronomeTabbedPanelItem() override;
+
+    // Header of the tab in the hub.
+    QString icon() const { return QString(QChar(0xF04B)); }
+    QString label() const { return translated_label(QStringLiteral("Metronome")); }
+    void reset_label() override;
+
+    // Tab protocol.
+    void init() override;
+    bool play() const override { return play_; }
+    void play_pause(std::optional<bool> force_stop = std::nullopt) override;
+    void lock_toggle() override;
+    const CommandMapping& command_mapping() const override { return command_mapping_; }
+    bool initialized() const { return initialized_; }
+
+    // Properties. Tempo and count are clamped to their bounds; a division other than the six and a
+    // mode other than "tempo", "count_to", "division" throw std::invalid_argument.
+    int current_tempo() const override { return current_tempo_; }
+    void set_current_tempo(long long value) override;
+    int count_to() const { return count_to_; }
+    void set_count_to(long long value);
+    int division() const { return division_; }
+    void set_division(int value);
+    const std::vector<int>& clicks_params() const { return clicks_params_; }
+    // 1 to 12 strengths of 0 to 3, else std::invalid_argument.
+    void set_clicks_params(const std::vector<int>& value);
+    void set_clicks_param(int index, int strength);
+    QString mode() const { return mode_; }
+    void set_mode(const QString& value) override;
+    bool locked() const { return locked_; }
+    bool button_hold() const { return hold_.button_hold(); }
+    int change_by() const { return change_by_; }
+    QString get_division_label() const;
+
+    // The selectors' double-tap memory; the hub's header stores its touch here.
+    const QObject* last_touch() const override { return last_touch_; }
+    void set_last_touch(const QObject* touch) override { last_touch_ = touch; }
+
+    // Rebuilds the beat dots on the main thread (queued from any thread).
+    void draw_flashing_points();
+
+    // Stepping with hold repeat.
+    void button_minus();
+    void button_plus();
+    void stop_hold_button();
+    void change_by_toggle();
+    void less_count();
+    void more_count();
+    void less_division();
+    void more_division();
+    void less_tempo();
+    void more_tempo();
+    bool hold_repeating() const { return hold_.repeating(); }
+
+    // Tap tempo.
+    void tap_tempo_button();
+    void set_taptempo_precision();
+    const TapTempo& tap_tempo() const { return tap_; }
+
+    // Favourites.
+    void toggle_favorite();
+    bool in_favorite() const { return favorites_.in_favorite(); }
+    const std::vector<std::string>& favorite_list() const { return favorites_.favorite_list(); }
+
+    // Training.
+    void set_random_click();
+    PopupConfigureTrainingMode* training_popup() const;
+    std::shared_ptr<Json> training_setup() const { return training_setup_; }
+    void set_training_setup(std::shared_ptr<Json> setup) { training_setup_ = std::move(setup); }
+
+    struct Ids {
+        QWidget* layout_metronome_flashing_points = nullptr;
+        QPushButton* button_minus = nullptr;
+        QPushButton* button_plus = nullptr;
+        MetronomeCentralArea* central_area = nullptr;
+        TriangleButton* label_metronome_current_count_to = nullptr;
+        TriangleButton* label_metronome_current_division = nullptr;
+        LabelMetronomeTempo* label_metronome_current_tempo = nullptr;
+        QWidget* layout_metronome_footer = nullptr;
+        LocalSymbolLabelToggleButton* button_metronome_lock = nullptr;
+        LocalSymbolLabelButton* button_metronome_tap_tempo = nullptr;
+        LocalSymbolLabelToggleButton* button_metronome_favorite = nullptr;
+        LocalSymbolLabelToggleButton* button_metronome_change_by = nullptr;
+        LocalSymbolLabelToggleButton* button_metronome_play_pause = nullptr;
+    };
+    const Ids& ids() const { return ids_; }
+
+signals:
+    void current_tempo_changed(int value);
+    void count_to_changed(int value);
+    void division_changed(int value);
+    void clicks_params_changed();
+    void mode_changed(const QString& value);
+    void play_changed(bool value);
+    void locked_changed(bool value);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_layout();
+    void on_current_tempo(int value);
+    void on_clicks_params();
+    void on_division();
+    void _draw_flashing_points_now();
+    std::shared_ptr<ClickEngine> engine() const { return audio_clicker_.lock(); }
+
+    Ids ids_;
+    bool initialized_ = false;
+    MainApp* app_ = nullptr;
+    std::weak_ptr<ClickEngine> audio_clicker_;
+    CommandMapping command_mapping_;
+
+    int current_tempo_;
+    int count_to_;
+    int division_;
+    std::vector<int> clicks_params_;
+    QString mode_ = QStringLiteral("tempo");
+    bool play_ = false;
+    bool locked_ = false;
+    int change_by_ = 1;
+    const QObject* last_touch_ = nullptr;
+
+    HoldRepeat hold_;
+    TapTempo tap_;
+    Favorites favorites_;
+    QPointer<PopupConfigureTrainingMode> training_popup_;
+    std::shared_ptr<Json> training_setup_ = std::make_shared<Json>(Json::object());
+};
+
+}  // namespace rvx

@@ -1,0 +1,111 @@
+// The favourite star's logic against a real SQLite song table.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "appcode/views/metronome/favorites.h"
+#include "views/metronome/sqlite_song_store.h"
+
+using namespace rvx;
+
+TEST(FavoriteName, TempoLineFeedBracketedPattern) {
+    EXPECT_EQ(build_name_for_favorite(120, {2, 1, 1, 1}), "120\n[2, 1, 1, 1]");
+    EXPECT_EQ(build_name_for_favorite(96, {3, 0, 1}), "96\n[3, 0, 1]");
+    EXPECT_EQ(build_name_for_favorite(30, {2}), "30\n[2]");
+}
+
+namespace {
+struct FavoritesFixture : ::testing::Test {
+    QTemporaryDir dir;
+    std::shared_ptr<test::SqliteSongStore> store;
+    int tempo = 120;
+    std::vector<int> clicks{2, 1, 1, 1};
+    std::vector<bool> star;  // every change of in_favorite
+    std::unique_ptr<Favorites> fav;
+
+    void SetUp() override {
+        store = std::make_shared<test::SqliteSongStore>(dir.filePath("rytmovex.db"));
+        set_song_queries(store);
+        fav = std::make_unique<Favorites>([this] { return build_name_for_favorite(tempo, clicks); },
+                                          [this](bool on) { star.push_back(on); });
+    }
+    void TearDown() override {
+        fav.reset();
+        set_song_queries(nullptr);
+    }
+    Json data() const {
+        return Json{{"name", build_name_for_favorite(tempo, clicks)}, {"tempo_normal", tempo}, {"tempo_concert", tempo},
+                    {"count_to", static_cast<int>(clicks.size())}, {"click_order", clicks}, {"division", 4}};
+    }
+};
+}  // namespace
+
+TEST_F(FavoritesFixture, EmptyDatabaseStarOff) {
+    fav->init();
+    EXPECT_TRUE(fav->favorite_list().empty());
+    EXPECT_FALSE(fav->in_favorite());
+    EXPECT_TRUE(star.empty());
+}
+
+TEST_F(FavoritesFixture, StoreThenRemove) {
+    fav->init();
+    fav->toggle_favorite(data());
+    const auto songs = store->all_songs();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0]["name"], "120\n[2, 1, 1, 1]");
+    EXPECT_EQ(songs[0]["tempo_normal"], 120);
+    EXPECT_EQ(songs[0]["tempo_concert"], 120);
+    EXPECT_EQ(songs[0]["count_to"], 4);
+    EXPECT_EQ(songs[0]["click_order"], Json::parse("[2, 1, 1, 1]"));
+    EXPECT_EQ(songs[0]["division"], 4);
+    EXPECT_EQ(songs[0]["favorite"], true);
+    EXPECT_EQ(songs[0]["is_cover"], false);
+    EXPECT_EQ(star, std::vector<bool>{true});
+
+    // Another tempo is another favourite; coming back needs no database access.
+    tempo = 121;
+    fav->_check_is_in_favorite();
+    tempo = 120;
+    fav->_check_is_in_favorite();
+    EXPECT_EQ(star, (std::vector<bool>{true, false, true}));
+    clicks = {2, 1, 0, 1};
+    fav->_check_is_in_favorite();
+    EXPECT_FALSE(fav->in_favorite());
+    clicks = {2, 1, 1, 1};
+    fav->_check_is_in_favorite();
+
+    fav->toggle_favorite(data());
+    EXPECT_TRUE(store->all_songs().empty());
+    EXPECT_FALSE(fav->in_favorite());
+}
+
+TEST_F(FavoritesFixture, RemovingOneOfTwoKeepsTheOther) {
+    fav->init();
+    fav->toggle_favorite(data());
+    tempo = 90;
+    fav->_check_is_in_favorite();
+    fav->toggle_favorite(data());
+    EXPECT_EQ(fav->favorite_list().size(), 2u);
+    fav->toggle_favorite(data());
+    EXPECT_EQ(fav->favorite_list(), std::vector<std::string>{"120\n[2, 1, 1, 1]"});
+}
+
+// The list is read only at start and after a toggle: another screen may change the table meanwhile.
+TEST_F(FavoritesFixture, StaleListRefreshesInsteadOfFailing) {
+    fav->init();
+    // Stored elsewhere after the list was read: storing meets the unique name.
+    Json other = data();
+    store->create_favorites(other);
+    ASSERT_FALSE(fav->in_favorite());
+    EXPECT_NO_THROW(fav->toggle_favorite(data()));
+    EXPECT_TRUE(fav->in_favorite()) << "the star shows what is stored";
+    EXPECT_EQ(store->all_songs().size(), 1u);
+
+    // Removed elsewhere: the removal finds nothing.
+    store->exec("DELETE FROM song");
+    ASSERT_TRUE(fav->in_favorite());
+    EXPECT_NO_THROW(fav->toggle_favorite(data()));
+    EXPECT_FALSE(fav->in_favorite());
+    EXPECT_TRUE(fav->favorite_list().empty());
+}

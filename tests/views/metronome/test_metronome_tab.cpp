@@ -1,0 +1,447 @@
+// The metronome tab as a real widget: protocol, engine calls, stepping, hold, footswitch, lock,
+// tap tempo, favourites, training and layout.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointingDevice>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "appcode/utils/main_app.h"
+#include "appcode/utils/metrics.h"
+#include "appcode/views/metronome/adapters.h"
+#include "appcode/views/metronome/metronome_tab.h"
+#include "appcode/views/metronome/popup_training.h"
+#include "support/test_support.h"
+#include "views/metronome/sqlite_song_store.h"
+
+using namespace rvx;
+using Pattern = std::vector<int>;
+
+namespace {
+// Records every call as text; optionally reports that it cannot sound.
+struct RecordingEngine : ClickEngine {
+    std::mutex m;
+    std::vector<std::string> calls;
+    std::optional<QString> error;
+    static std::string list(const std::vector<int>& v) {
+        std::string s = "[";
+        for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + std::to_string(v[i]);
+        return s + "]";
+    }
+    void rec(std::string s) {
+        std::lock_guard l(m);
+        calls.push_back(std::move(s));
+    }
+    void start(int bpm, const std::vector<int>& c, int d) override {
+        rec("start(" + std::to_string(bpm) + ", " + list(c) + ", " + std::to_string(d) + ")");
+    }
+    void stop() override { rec("stop()"); }
+    void set_bpm(int v) override { rec("set_bpm(" + std::to_string(v) + ")"); }
+    void set_clicks(const std::vector<int>& c) override { rec("set_clicks(" + list(c) + ")"); }
+    void set_division(int d) override { rec("set_division(" + std::to_string(d) + ")"); }
+    std::optional<QString> sound_error() const override { return error; }
+    std::vector<std::string> take() {
+        std::lock_guard l(m);
+        return std::exchange(calls, {});
+    }
+};
+
+std::vector<LocalFlashingPoint*> dots(MetronomeTabbedPanelItem& tab) {
+    std::vector<LocalFlashingPoint*> out;
+    for (QObject* c : tab.ids().layout_metronome_flashing_points->children())
+        if (auto* d = dynamic_cast<LocalFlashingPoint*>(c)) out.push_back(d);
+    return out;
+}
+Pattern strengths(MetronomeTabbedPanelItem& tab) {
+    Pattern out;
+    for (auto* d : dots(tab)) out.push_back(d->strength());
+    return out;
+}
+
+struct TabFixture : ::testing::Test {
+    ScopedManualClock clock;
+    QTemporaryDir dir;
+    MainApp app;
+    std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
+    std::shared_ptr<test::SqliteSongStore> store;
+    std::vector<QString> errors;
+    std::unique_ptr<MetronomeTabbedPanelItem> tab;
+
+    void SetUp() override {
+        app.error_presenter = [this](const QString&, const QString& m) { errors.push_back(m); };
+        store = std::make_shared<test::SqliteSongStore>(dir.filePath("rytmovex.db"));
+        set_song_queries(store);
+        set_app_click_engine(engine);
+        tab = std::make_unique<MetronomeTabbedPanelItem>();
+        tab->resize(800, 360);
+        tab->show();
+        tab->init();
+        test::process_events();
+        engine->take();
+    }
+    void TearDown() override {
+        tab.reset();
+        set_app_click_engine(nullptr);
+        set_song_queries(nullptr);
+    }
+    QString text_of(const char* id) {
+        auto* s = tab->findChild<LabelMetronomeSettingSelect*>(id);
+        return s ? s->text() : QString("<none>");
+    }
+};
+}  // namespace
+
+TEST_F(TabFixture, StartState) {
+    EXPECT_EQ(text_of("label_metronome_current_tempo"), "120");
+    EXPECT_EQ(text_of("label_metronome_current_count_to"), "4");
+    EXPECT_EQ(text_of("label_metronome_current_division"), "4");
+    EXPECT_TRUE(tab->ids().label_metronome_current_tempo->enabled());
+    EXPECT_EQ(tab->mode(), "tempo");
+    EXPECT_EQ(strengths(*tab), (Pattern{2, 1, 1, 1}));
+    for (auto* d : dots(*tab)) EXPECT_FALSE(d->is_lit());
+    EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B)));
+    EXPECT_EQ(tab->ids().button_metronome_play_pause->color(), QColor(Qt::white));
+    EXPECT_EQ(tab->ids().button_metronome_lock->color(), QColor(Qt::white));
+    EXPECT_EQ(tab->ids().button_metronome_change_by->icon(), "±1");
+    for (const char* id : {"layout_metronome_flashing_points", "layout_metronome_footer", "button_metronome_lock",
+                           "button_metronome_tap_tempo", "button_metronome_favorite", "button_metronome_change_by",
+                           "button_metronome_play_pause"})
+        EXPECT_NE(tab->findChild<QWidget*>(id), nullptr) << id;
+    EXPECT_EQ(tab->ids().button_metronome_tap_tempo->icon(), QString(QChar(0xF0A6)));
+    EXPECT_EQ(tab->ids().button_metronome_favorite->icon(), QString(QChar(0xF005)));
+    EXPECT_EQ(tab->ids().button_metronome_lock->icon(), QString(QChar(0xF023)));
+}
+
+TEST_F(TabFixture, PlayPauseDrivesTheEngine) {
+    tab->play_pause();
+    EXPECT_TRUE(tab->play());
+    EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04C)));
+    EXPECT_EQ(tab->ids().button_metronome_play_pause->color(), QColor(Qt::red));
+    // The engine's beats light the dots.
+    std::thread audio([] { current_visual_clicker()->update(2, 1); });
+    audio.join();
+    ASSERT_TRUE(test::wait_until([&] { return dots(*tab)[1]->is_lit(); }));
+    EXPECT_FALSE(dots(*tab)[0]->is_lit());
+    tab->play_pause(false);
+    test::process_events();
+    EXPECT_FALSE(tab->play());
+    EXPECT_EQ(engine->take(), (std::vector<std::string>{"start(120, [2, 1, 1, 1], 4)", "stop()"}));
+    for (auto* d : dots(*tab)) EXPECT_FALSE(d->is_lit()) << "rebuilt unlit";
+    EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B)));
+
+    tab->play_pause(true);  // a forced stop of a stopped tab still stops the engine
+    EXPECT_FALSE(tab->play());
+    EXPECT_EQ(engine->take(), std::vector<std::string>{"stop()"});
+}
+
+TEST_F(TabFixture, EngineThatCannotSoundReportsInsteadOfPlaying) {
+    engine->error = "Device unavailable";
+    tab->play_pause();
+    EXPECT_FALSE(tab->play());
+    EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B)));
+    ASSERT_TRUE(test::wait_until([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<QString>{"Device unavailable"});
+}
+
+TEST_F(TabFixture, EngineGoneTogglesWithoutClick) {
+    set_app_click_engine(nullptr);
+    engine.reset();  // the weak reference now yields nothing
+    tab->play_pause();
+    EXPECT_TRUE(tab->play());
+    tab->set_current_tempo(130);
+    tab->play_pause();
+    EXPECT_FALSE(tab->play());
+    // The next showing binds the application's new engine before any start.
+    auto fresh = std::make_shared<RecordingEngine>();
+    set_app_click_engine(fresh);
+    tab->init();
+    tab->play_pause();
+    EXPECT_EQ(fresh->take(), std::vector<std::string>{"start(130, [2, 1, 1, 1], 4)"});
+}
+
+TEST_F(TabFixture, EveryChangeReachesTheEngineAtOnce) {
+    tab->set_current_tempo(500);
+    tab->set_current_tempo(10);
+    tab->set_current_tempo(300);
+    tab->set_current_tempo(300);
+    tab->set_division(8);
+    tab->set_division(8);
+    tab->set_mode("count_to");
+    tab->button_plus();
+    tab->stop_hold_button();
+    EXPECT_EQ(engine->take(), (std::vector<std::string>{"set_bpm(300)", "set_bpm(30)", "set_bpm(300)",
+                                                        "set_division(8)", "set_clicks([2, 1, 1, 1, 1])"}));
+    EXPECT_EQ(text_of("label_metronome_current_tempo"), "300");
+    EXPECT_EQ(text_of("label_metronome_current_division"), "8");
+    EXPECT_EQ(text_of("label_metronome_current_count_to"), "5");
+    EXPECT_EQ(tab->count_to(), 5);
+    EXPECT_THROW(tab->set_division(5), std::invalid_argument);
+    EXPECT_THROW(tab->set_mode("volume"), std::invalid_argument);
+    EXPECT_THROW(tab->set_clicks_params(Pattern(13, 1)), std::invalid_argument);
+    EXPECT_EQ(tab->division(), 8);
+}
+
+TEST_F(TabFixture, TappedDotStepsItsStrength) {
+    auto* second = dots(*tab)[1];
+    QTest::mouseClick(second, Qt::LeftButton);
+    test::process_events();
+    EXPECT_EQ(tab->clicks_params(), (Pattern{2, 2, 1, 1}));
+    EXPECT_EQ(tab->count_to(), 4);
+    EXPECT_EQ(engine->take(), std::vector<std::string>{"set_clicks([2, 2, 1, 1])"});
+    EXPECT_EQ(strengths(*tab), (Pattern{2, 2, 1, 1}));
+    tab->set_clicks_params({2, 3, 1, 1});
+    test::process_events();  // the dots are rebuilt at the next turn of the event loop
+    QTest::mouseClick(dots(*tab)[1], Qt::LeftButton);
+    EXPECT_EQ(tab->clicks_params(), (Pattern{2, 0, 1, 1})) << "3 wraps to 0";
+}
+
+TEST_F(TabFixture, StepsByMode) {
+    struct Case { const char* mode; bool plus; int change_by; int tempo; Pattern clicks; int division;
+                  int tempo_after; Pattern clicks_after; int division_after; };
+    const Case cases[] = {
+        {"tempo", true, 1, 120, {2, 1, 1, 1}, 4, 121, {2, 1, 1, 1}, 4},
+        {"tempo", true, 5, 298, {2, 1, 1, 1}, 4, 300, {2, 1, 1, 1}, 4},
+        {"tempo", false, 5, 32, {2, 1, 1, 1}, 4, 30, {2, 1, 1, 1}, 4},
+        {"count_to", false, 1, 120, {2, 1, 1, 1}, 4, 120, {2, 1, 1}, 4},
+        {"count_to", true, 1, 120, Pattern(12, 1), 4, 120, Pattern(12, 1), 4},
+        {"count_to", false, 1, 120, {2}, 4, 120, {2}, 4},
+        {"division", true, 1, 120, {2, 1, 1, 1}, 4, 120, {2, 1, 1, 1}, 6},
+        {"division", false, 1, 120, {2, 1, 1, 1}, 6, 120, {2, 1, 1, 1}, 4},
+        {"division", true, 1, 120, {2, 1, 1, 1}, 16, 120, {2, 1, 1, 1}, 16},
+        {"division", false, 1, 120, {2, 1, 1, 1}, 3, 120, {2, 1, 1, 1}, 3},
+    };
+    for (const auto& c : cases) {
+        if ((tab->change_by() == 5) != (c.change_by == 5)) tab->change_by_toggle();
+        tab->set_mode("tempo");
+        tab->set_current_tempo(c.tempo);
+        tab->set_clicks_params(c.clicks);
+        tab->set_division(c.division);
+        tab->set_mode(c.mode);
+        c.plus ? tab->button_plus() : tab->button_minus();
+        tab->stop_hold_button();
+        clock.advance(1.0);
+        EXPECT_EQ(tab->current_tempo(), c.tempo_after) << c.mode << c.plus << c.tempo;
+        EXPECT_EQ(tab->clicks_params(), c.clicks_after) << c.mode << c.plus;
+        EXPECT_EQ(tab->division(), c.division_after) << c.mode << c.plus;
+    }
+}
+
+TEST_F(TabFixture, ChangeByToggles) {
+    tab->change_by_toggle();
+    EXPECT_EQ(tab->change_by(), 5);
+    EXPECT_EQ(tab->ids().button_metronome_change_by->icon(), "±5");
+    EXPECT_EQ(tab->ids().button_metronome_change_by->color(), QColor(Qt::red));
+    tab->change_by_toggle();
+    EXPECT_EQ(tab->change_by(), 1);
+    EXPECT_EQ(tab->ids().button_metronome_change_by->icon(), "±1");
+    EXPECT_EQ(tab->ids().button_metronome_change_by->color(), QColor(Qt::white));
+}
+
+TEST_F(TabFixture, HeldPlusKeyRepeats) {
+    QTest::mousePress(tab->ids().button_plus, Qt::LeftButton);
+    EXPECT_EQ(tab->current_tempo(), 121);
+    clock.advance(1.05);
+    QTest::mouseRelease(tab->ids().button_plus, Qt::LeftButton);
+    clock.advance(1.0);
+    EXPECT_EQ(tab->current_tempo(), 126);
+    EXPECT_FALSE(tab->button_hold());
+}
+
+TEST_F(TabFixture, QuickPlusThenHeldMinusInCountModeKeepsTheTempo) {
+    QTest::mouseClick(tab->ids().button_plus, Qt::LeftButton);
+    tab->set_mode("count_to");
+    QTest::mousePress(tab->ids().button_minus, Qt::LeftButton);
+    clock.advance(1.5);
+    EXPECT_EQ(tab->current_tempo(), 121);
+    EXPECT_EQ(tab->clicks_params(), (Pattern{2, 1, 1}));
+    QTest::mouseRelease(tab->ids().button_minus, Qt::LeftButton);
+}
+
+TEST_F(TabFixture, SecondFingerLiftedEndsTheHold) {
+    QPointingDevice* screen = QTest::createTouchDevice();
+    QTest::mousePress(tab->ids().button_plus, Qt::LeftButton);
+    clock.advance(0.75);
+    ASSERT_TRUE(tab->hold_repeating());
+    QWidget* elsewhere = tab->ids().layout_metronome_footer;
+    QTest::touchEvent(tab->window(), screen).press(1, elsewhere->mapTo(tab->window(), QPoint(300, 10)));
+    QTest::touchEvent(tab->window(), screen).release(1, elsewhere->mapTo(tab->window(), QPoint(300, 10)));
+    test::process_events();
+    EXPECT_FALSE(tab->hold_repeating());
+    EXPECT_FALSE(tab->button_hold());
+    const int tempo = tab->current_tempo();
+    clock.advance(1.0);
+    EXPECT_EQ(tab->current_tempo(), tempo);
+    QTest::mouseRelease(tab->ids().button_plus, Qt::LeftButton);
+}
+
+TEST_F(TabFixture, FootswitchFromAnotherThreadActsOnTheMainThread) {
+    const CommandMapping& table = tab->command_mapping();
+    std::thread midi([&] {
+        table.at("f_plus").at("start")();
+        table.at("f_plus").at("stop")();  // a controller's tap: one step, no repeat
+        table.at("f_play").at("start")();
+        table.at("f_play").at("stop")();
+    });
+    midi.join();
+    EXPECT_EQ(tab->current_tempo(), 120) << "nothing changes off the main thread";
+    EXPECT_FALSE(tab->play());
+    test::process_events();
+    EXPECT_EQ(tab->current_tempo(), 121);
+    EXPECT_TRUE(tab->play());
+    clock.advance(1.0);
+    EXPECT_EQ(tab->current_tempo(), 121);
+    EXPECT_EQ(engine->take(), (std::vector<std::string>{"set_bpm(121)", "start(121, [2, 1, 1, 1], 4)"}));
+
+    // A held pedal repeats like the key; the tap pedal taps.
+    table.at("f_minus").at("start")();
+    test::process_events();
+    clock.advance(0.65);
+    table.at("f_minus").at("stop")();
+    test::process_events();
+    EXPECT_EQ(tab->current_tempo(), 119);
+    table.at("f_tap_tempo").at("start")();
+    test::process_events();
+    EXPECT_TRUE(tab->tap_tempo().series_open());
+}
+
+TEST_F(TabFixture, LockAndUnlockThroughTheOverlay) {
+    // What the application's handler of screen_locked does on unlock.
+    QObject::connect(&app, &MainApp::screen_locked_changed, &app, [this](bool locked) {
+        if (locked) return;
+        if (auto* caller = dynamic_cast<TabLockable*>(app.lock_caller.data())) caller->lock_toggle();
+        app.lock_caller = nullptr;
+    });
+    QTest::mouseClick(tab->ids().button_metronome_lock, Qt::LeftButton);
+    EXPECT_TRUE(tab->locked());
+    EXPECT_TRUE(app.screen_locked());
+    EXPECT_EQ(app.lock_caller.data(), tab.get());
+    EXPECT_EQ(tab->ids().button_metronome_lock->color(), QColor(Qt::red));
+    app.set_screen_locked(false);  // the overlay's unlock control
+    EXPECT_FALSE(tab->locked());
+    EXPECT_EQ(app.lock_caller.data(), nullptr);
+    EXPECT_EQ(tab->ids().button_metronome_lock->color(), QColor(Qt::white));
+}
+
+TEST_F(TabFixture, TapTempoButton) {
+    auto* button = tab->ids().button_metronome_tap_tempo;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->color(), QColor(Qt::red));
+    clock.advance(0.5);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(tab->current_tempo(), 120);
+    clock.advance(0.1);
+    QTest::mouseClick(button, Qt::LeftButton);  // mean 0.3
+    EXPECT_EQ(tab->current_tempo(), 200);
+    clock.advance(2.01);
+    EXPECT_EQ(button->color(), QColor(Qt::white));
+    // Fast taps are bounded; the precision preference counts from the next showing.
+    app.preferences["precise_tap_tempo"] = true;
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        clock.advance(0.1);
+    }
+    EXPECT_EQ(tab->current_tempo(), 300);
+    tab->init();
+    EXPECT_EQ(tab->tap_tempo().tap_tempo_count(), 4);
+    EXPECT_EQ(button->color(), QColor(Qt::white));
+}
+
+TEST_F(TabFixture, FavouriteStar) {
+    auto* star = tab->ids().button_metronome_favorite;
+    EXPECT_EQ(star->color(), QColor(Qt::white));
+    QTest::mouseClick(star, Qt::LeftButton);
+    EXPECT_EQ(star->color(), QColor(Qt::red));
+    ASSERT_EQ(store->all_songs().size(), 1u);
+    EXPECT_EQ(store->all_songs()[0]["name"], "120\n[2, 1, 1, 1]");
+    tab->set_division(8);
+    EXPECT_EQ(star->color(), QColor(Qt::red)) << "the division is not part of a favourite";
+    tab->set_current_tempo(121);
+    EXPECT_EQ(star->color(), QColor(Qt::white));
+    tab->set_current_tempo(120);
+    QTest::mouseClick(star, Qt::LeftButton);
+    EXPECT_EQ(star->color(), QColor(Qt::white));
+    EXPECT_TRUE(store->all_songs().empty());
+}
+
+TEST_F(TabFixture, SecondInitRebindsOnly) {
+    Json other{{"name", "99\n[2]"}, {"tempo_normal", 99}, {"tempo_concert", 99}, {"count_to", 1},
+               {"click_order", Pattern{2}}, {"division", 4}};
+    store->create_favorites(other);
+    const auto* table = &tab->command_mapping().at("f_play");
+    tab->init();
+    test::process_events();
+    EXPECT_TRUE(tab->favorite_list().empty()) << "favourites are read once";
+    EXPECT_EQ(&tab->command_mapping().at("f_play"), table);
+    EXPECT_NE(current_visual_clicker(), nullptr);
+}
+
+TEST_F(TabFixture, TrainingPopupAndRandomPattern) {
+    auto* popup = tab->training_popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->is_open());
+    ASSERT_EQ(popup->rows().size(), 2u);
+    for (auto* row : popup->rows()) EXPECT_EQ(row->switch_state(), false);
+    popup->rows()[0]->training_switch_button()->setChecked(true);
+    EXPECT_EQ(popup->rows()[0]->switch_state(), true);
+
+    auto before = tab->training_setup();
+    popup->open();
+    EXPECT_TRUE(popup->is_open());
+    EXPECT_EQ(popup->setup(), before);
+    popup->select();
+    EXPECT_FALSE(popup->is_open());
+    EXPECT_EQ(tab->training_setup(), before) << "start hands back the same table";
+    EXPECT_NE(popup->setup(), before);
+    (*before)["x"] = true;
+    popup->open();
+    popup->disable();
+    EXPECT_TRUE(tab->training_setup()->empty());
+    EXPECT_EQ(popup->rows()[0]->switch_state(), true) << "rows keep their switches";
+
+    for (int i = 0; i < 20; ++i) {
+        tab->set_random_click();
+        test::process_events();
+        const auto& p = tab->clicks_params();
+        ASSERT_GE(p.size(), 1u);
+        ASSERT_LE(p.size(), 12u);
+        EXPECT_EQ(p[0], 2);
+        EXPECT_EQ(tab->count_to(), static_cast<int>(p.size()));
+    }
+}
+
+TEST_F(TabFixture, LayoutRowsAndFooter) {
+    for (QSize size : {QSize(800, 360), QSize(480, 320), QSize(1280, 720)}) {
+        tab->resize(size);
+        test::process_events();
+        const double inner = size.height() - 2 * dp(4) - 2 * dp(12);
+        EXPECT_NEAR(tab->ids().layout_metronome_flashing_points->height(), inner * 0.20, 2) << size.width();
+        EXPECT_NEAR(tab->ids().central_area->height(), inner * 0.57, 2) << size.width();
+        EXPECT_NEAR(tab->ids().layout_metronome_footer->height(), inner * 0.23, 2) << size.width();
+        EXPECT_NEAR(tab->ids().central_area->width(), (size.width() - 2 * dp(4) - 2 * dp(2)) * 0.5, 2);
+        auto* footer = tab->ids().layout_metronome_footer;
+        auto* play = tab->ids().button_metronome_play_pause;
+        EXPECT_EQ(play->geometry().right(), footer->width() - 1) << "play at the right end";
+        EXPECT_EQ(tab->ids().button_metronome_lock->x(), 0);
+        for (QWidget* b : std::initializer_list<QWidget*>{tab->ids().button_metronome_lock, tab->ids().button_metronome_tap_tempo,
+                                                          tab->ids().button_metronome_favorite, tab->ids().button_metronome_change_by, play})
+            EXPECT_EQ(b->width(), static_cast<int>(dp(60)));
+    }
+}
+
+TEST_F(TabFixture, Screenshots) {
+    // For looking at: written beside the build when RVX_SCREENSHOT_DIR is set.
+    const QString out = qEnvironmentVariable("RVX_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "RVX_SCREENSHOT_DIR not set";
+    tab->play_pause();
+    current_visual_clicker()->update(1, 2);
+    for (QSize size : {QSize(800, 360), QSize(480, 320)}) {
+        tab->resize(size);
+        test::process_events();
+        tab->grab().save(QString("%1/metronome_%2x%3.png").arg(out).arg(size.width()).arg(size.height()));
+    }
+}
