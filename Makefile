@@ -9,6 +9,7 @@ deps:
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@tools/refresh-automoc.sh $(BUILD)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
