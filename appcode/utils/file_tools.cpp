@@ -10,10 +10,10 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <zlib.h>
 
@@ -26,13 +26,16 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<unsigned char> read_all_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw fs::filesystem_error("cannot open file", path, std::error_code(errno, std::generic_category()));
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || fs::is_directory(path))
-        throw fs::filesystem_error("cannot read file", path,
-                                   std::make_error_code(fs::is_directory(path) ? std::errc::is_a_directory
-                                                                               : std::errc::io_error));
+    auto fail = [&](const char* what) {
+        throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+    };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) fail("cannot open file");
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(file.get())) fail("cannot read file");
     return bytes;
 }
 
@@ -67,7 +70,8 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Escapes what could lead a file name out of its folder; injective, so distinct names stay distinct.
+// Escapes what could lead a file name out of its folder. '%' is escaped too, so no two names
+// (of one extension) end up as one file.
 QString safe_file_name(const QString& name, const QString& extension) {
     auto escape = [](const QString& part) {
         QString out;
