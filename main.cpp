@@ -1,14 +1,55 @@
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QSysInfo>
 #include <QWidget>
+#include <cstdio>
 
 #include "appcode/utils/main_app.h"
+#include "appcode/utils/misc.h"
+#include "appcode/utils/startup.h"
 
 int main(int argc, char** argv) {
+    using namespace rvx;
+
+    // Decided before Qt starts, so the environment it reads is already in place.
+    const StartupDecision startup = decide_startup(StartupEnvironment::from_process(),
+                                                   QSysInfo::machineHostName().toStdString(),
+                                                   QSysInfo::kernelType().toStdString());
+    for (const auto& [name, value] : startup.set_environment) qputenv(name.c_str(), QByteArray::fromStdString(value));
+    // The kiosk's physical keyboard plus an on-screen keyboard for each text input.
+    if (startup.keyboard_mode == "systemandmulti" && qEnvironmentVariableIsEmpty("QT_IM_MODULE"))
+        qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
+
     QApplication qapp(argc, argv);
-    rvx::MainApp app;
+
+    if (startup.change_working_folder) {
+        const QString program_dir = QCoreApplication::applicationDirPath();
+        if (!QDir::setCurrent(program_dir)) {
+            std::fprintf(stderr, "cannot change the working folder to %s\n", qPrintable(program_dir));
+            return 1;
+        }
+    }
+
+    const QString icon_path = QDir::current().absoluteFilePath(QString::fromLatin1(ICON_RELATIVE_PATH));
+
+    if (startup.debug)
+        for (const std::string& line : debug_banner()) print_line(line);
+    set_requested_log_level(startup.debug_log_level);
+
+    MainApp app;
+    app.debug = startup.debug;
+    app.device = startup.device;
+    app.version = VERSION;
+    app.icon = icon_path;
+    app.title = QString::fromLatin1(WINDOW_TITLE);
+
+    // Plain root window until the application shell takes over.
     QWidget window;
     window.setWindowTitle(app.title);
-    window.resize(800, 360);
+    window.setWindowIcon(QIcon(app.icon));
+    apply_window_setup(window, startup.window);
+    app.main_root = &window;
     window.show();
     return qapp.exec();
 }

@@ -1,6 +1,7 @@
 #include "appcode/const.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace rvx {
 
@@ -62,6 +63,52 @@ std::vector<int> MetronomeConst::get_supported_divisions() {
     std::vector<int> out;
     for (const auto& entry : ALLOWED_DIVISIONS()) out.push_back(entry.first);
     return out;
+}
+
+const FadeTransition ScreenTransitions::DEFAULT{0.1};
+const FadeTransition ScreenTransitions::ENTER{0.1};
+const FadeTransition ScreenTransitions::CLOSE{0.1};
+
+const std::vector<std::pair<std::string, std::string>>& URLS() {
+    static const std::vector<std::pair<std::string, std::string>> table = {
+        {"REPORT_BUG_OR_SUGGESTION", "https://rytmovex.app/contact/"},
+        {"BRIVEX1", "https://brivex.studio/"},
+        {"BECOME_PARTNER", "https://rytmovex.app/partners/"},
+        {"BUYMEACOFFE", "https://www.buymeacoffee.com/rytmovex"},
+    };
+    return table;
+}
+
+const std::string& url(const std::string& key) {
+    for (const auto& [k, address] : URLS())
+        if (k == key) return address;
+    throw std::out_of_range("no URL for " + key);
+}
+
+std::string play_store_url() {
+    return std::string("https://play.google.com/store/apps/details?id=") + ANDROID_APP_ID;
+}
+
+std::string app_store_url() { return std::string("https://apps.apple.com/app/id") + IOS_APP_STORE_ID; }
+
+const std::array<std::string, 128>& MIDI_NOTES() {
+    static const std::array<std::string, 128> notes = [] {
+        static const char* const names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+        std::array<std::string, 128> out;
+        for (int n = 0; n < 128; ++n) out[n] = names[n % 12] + std::to_string(n / 12 - 1);
+        return out;
+    }();
+    return notes;
+}
+
+const std::vector<std::pair<std::string, QColor>>& COLOR_TO_FUNCTION_MAPPING() {
+    static const std::vector<std::pair<std::string, QColor>> table = {
+        {"f_play", QColor::fromRgbF(1.0f, 0.0f, 0.0f, 1.0f)},
+        {"f_minus", QColor::fromRgbF(0.3f, 0.8f, 0.3f, 1.0f)},
+        {"f_plus", QColor::fromRgbF(0.3f, 0.3f, 1.0f, 1.0f)},
+        {"f_tap_tempo", QColor::fromRgbF(0.7f, 0.0f, 0.7f, 1.0f)},
+    };
+    return table;
 }
 
 const std::vector<std::pair<std::string, bool>>& DEFAULT_PREFERENCES_VALUE() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <QColor>
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -48,6 +50,36 @@ struct MetronomeConst {
     static IntChoices get_choices_division();
     static std::vector<int> get_supported_divisions();
 };
+
+// A screen-manager transition: a cross-fade of the given length.
+struct FadeTransition {
+    double duration = 0.1;  // seconds
+};
+
+// Three separate transition objects of one kind and length.
+struct ScreenTransitions {
+    static const FadeTransition DEFAULT;  // set back after a secondary screen has closed
+    static const FadeTransition ENTER;    // before a secondary screen is shown
+    static const FadeTransition CLOSE;    // before the previous screen comes back
+};
+
+// Web pages opened in the system browser, by key: REPORT_BUG_OR_SUGGESTION, BRIVEX1,
+// BECOME_PARTNER, BUYMEACOFFE. Deployment settings, in order.
+const std::vector<std::pair<std::string, std::string>>& URLS();
+// The address under key; throws std::out_of_range for a key the table lacks.
+const std::string& url(const std::string& key);
+
+// Store pages of the program (deployment settings).
+inline constexpr const char* ANDROID_APP_ID = "app.rytmovex";
+inline constexpr const char* IOS_APP_STORE_ID = "6449215831";
+std::string play_store_url();
+std::string app_store_url();
+
+// Note names by MIDI note number 0..127: "C-1" .. "G9", sharps only.
+const std::array<std::string, 128>& MIDI_NOTES();
+
+// Footswitch function -> colour of its marks, in order.
+const std::vector<std::pair<std::string, QColor>>& COLOR_TO_FUNCTION_MAPPING();
 
 // Preference name -> default, in order.
 const std::vector<std::pair<std::string, bool>>& DEFAULT_PREFERENCES_VALUE();

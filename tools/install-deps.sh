@@ -5,9 +5,9 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libgl-dev
-  portaudio19-dev librtmidi-dev nlohmann-json3-dev
+  portaudio19-dev librtmidi-dev nlohmann-json3-dev zlib1g-dev
   pybind11-dev python3-dev
-  gettext sed fonts-font-awesome
+  gettext sed fonts-font-awesome locales
   googletest libbenchmark-dev libcpp-httplib-dev
   jackd2 libasound2-plugins pulseaudio
   xvfb xauth

@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,11 +14,48 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a RIFF/WAVE file of 32-bit IEEE float samples whole and returns the samples of its data chunk.
+// A file that ends inside a field the reader must unpack (a chunk header, the format fields, a
+// sample). Its own kind, not a WavError.
+class WavUnpackError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Text that is not valid Base64, zlib or UTF-8.
+class DecodingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a RIFF/WAVE file of 32-bit IEEE float samples whole and returns the samples of its data
+// chunk; of a file with several channels, the first channel. A file that cannot be opened or read
+// throws std::filesystem::filesystem_error.
 std::vector<float> read_float32_wav(const std::string& file_name);
 
 // The per-run temporary folder ("rytmovex_..." in the system temporary folder, owner only).
+// Throws std::runtime_error when no folder can be made.
 QString prepare_temp_dir();
+// Removes the running application's temporary folder (MainApp::temp_dir).
 void clean_temp_dir();
+// Removes folder with all its contents; nothing for an empty path or one where nothing exists.
+// Throws std::filesystem::filesystem_error when removing fails.
+void clean_temp_dir(const QString& folder);
+
+// The path of the image file for name and extension directly inside temp_dir, written from the
+// Base64 text unless it exists already. Separators and dot-only names are escaped, so no name
+// leads outside temp_dir. Throws DecodingError (before creating anything) for bad Base64 and
+// std::runtime_error when the file cannot be written.
+QString base64_image_to_temp_file(const QString& name, const QString& base64_image, const QString& extension,
+                                  const QString& temp_dir);
+
+// The whole file; nullopt for an empty path. Throws std::filesystem::filesystem_error when the
+// file cannot be read.
+std::optional<QByteArray> get_file_by_path(const QString& path);
+// "data:<media type>;base64,<Base64 of the file>"; nullopt for an empty path.
+std::optional<QString> file_to_base64(const QString& path);
+// zlib stream (RFC 1950, default level) of the text's UTF-8; empty for an empty text.
+QByteArray compress_base64(const QString& b64_string);
+// The inverse; throws DecodingError for a broken stream or bytes that are not UTF-8.
+QString decompress_base64(const QByteArray& b64_string);
 
 }  // namespace rvx

@@ -1,10 +1,15 @@
 #include "appcode/utils/misc.h"
 
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 
 #include "appcode/const.h"
 #include "appcode/utils/main_app.h"
+#include "appcode/utils/platform.h"
 
 namespace rvx {
 namespace {
@@ -32,16 +37,84 @@ QColor get_flashing_dot_color(int strength, bool lit) {
     return lit ? c.light : c.dark;
 }
 
+QColor get_flashing_dot_color(int strength, const std::string& mode) {
+    if (mode == "light") return get_flashing_dot_color(strength, true);
+    if (mode == "dark") return get_flashing_dot_color(strength, false);
+    throw std::out_of_range("no dot colour mode " + mode);
+}
+
+QColor get_flashing_dot_color(int strength, const char* mode) {
+    return get_flashing_dot_color(strength, std::string(mode ? mode : ""));
+}
+
 std::optional<bool> get_preference(const std::string& preference_name) {
     if (const MainApp* app = MainApp::get_running_app()) {
         const Json& prefs = app->preferences;
         if (prefs.is_object()) {
             auto it = prefs.find(preference_name);
-            if (it != prefs.end() && it->is_boolean()) return it->get<bool>();
+            // A stored switch wins over the default whatever it holds.
+            if (it != prefs.end()) {
+                if (it->is_boolean()) return it->get<bool>();
+                if (it->is_number()) return it->get<double>() != 0;
+                if (it->is_null()) return std::nullopt;
+            }
         }
     }
     for (const auto& [name, value] : DEFAULT_PREFERENCES_VALUE())
         if (name == preference_name) return value;
+    return std::nullopt;
+}
+
+QString truncate_text(const QString& text, int length) {
+    if (length <= 0) length = 60;
+    // Counted in characters (code points), not UTF-16 units.
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() <= length) return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), length) + "...";
+}
+
+QString get_platform_icon() {
+    static const std::vector<std::pair<std::string, char32_t>> glyphs = {
+        {"linux", U'\uF17C'}, {"android", U'\uF17B'}, {"ios", U'\uF179'},
+        {"windows", U'\uF17A'}, {"raspberry", U'\u0F01'},
+    };
+    const MainApp* app = MainApp::get_running_app();
+    if (!app) throw std::logic_error("get_platform_icon needs a running application");
+    for (const auto& [device, glyph] : glyphs)
+        if (device == app->device) return QString::fromUcs4(&glyph, 1);
+    return QStringLiteral("x");
+}
+
+void android_hide_system_bars() { Platform::instance().hide_system_bars(); }
+
+void open_play_store() {
+    print_line("open ANDROID store");
+    Platform::instance().open_url(QString::fromStdString(play_store_url()));
+}
+
+void open_appstore() {
+    print_line("open IOS store");
+    Platform::instance().open_url(QString::fromStdString(app_store_url()));
+}
+
+std::optional<bool> keeper_handler(const std::string& keeper_file, const std::string& method,
+                                   std::optional<bool> state) {
+    namespace fs = std::filesystem;
+    const fs::path path(keeper_file);
+    if (method == "get") return fs::exists(path);
+    if (method != "set") return std::nullopt;
+    if (state.value_or(false)) {
+        if (!fs::exists(path)) {
+            std::ofstream create(path, std::ios::app);
+            if (!create)
+                throw fs::filesystem_error("cannot create flag file", path,
+                                           std::error_code(errno, std::generic_category()));
+        } else {
+            fs::last_write_time(path, fs::file_time_type::clock::now());
+        }
+    } else {
+        fs::remove(path);
+    }
     return std::nullopt;
 }
 

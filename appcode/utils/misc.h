@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QString>
@@ -40,8 +42,42 @@ void print_line(const std::string& line);
 // The colour of a beat dot of strength: lit ("light") or unlit ("dark"). Throws std::out_of_range
 // for a strength the colour table lacks.
 QColor get_flashing_dot_color(int strength, bool lit);
+// mode is "light" or "dark"; any other text throws std::out_of_range.
+QColor get_flashing_dot_color(int strength, const std::string& mode);
+QColor get_flashing_dot_color(int strength, const char* mode);  // not the bool overload
 
 // The stored preference, else its default; nullopt for a name without a default.
 std::optional<bool> get_preference(const std::string& preference_name);
+
+// Swaps the items at pos1 and pos2 in place and returns array itself. A position outside the list
+// throws std::out_of_range and leaves the list as it was.
+template <typename T>
+std::vector<T>& swap_list_elements(std::vector<T>& array, std::size_t pos1, std::size_t pos2) {
+    T second = array.at(pos2);
+    T first = array.at(pos1);
+    array[pos1] = std::move(second);
+    array[pos2] = std::move(first);
+    return array;
+}
+
+// text cut to its first length characters followed by "..." when longer; length 0 means 60.
+QString truncate_text(const QString& text, int length = 0);
+
+// Glyph of the icon font for MainApp.device; "x" for a device without one (macOS included).
+QString get_platform_icon();
+
+// Android: hides status and navigation bars (shown again for a moment by a swipe). Runs on the
+// Android UI thread; the caller posts it there.
+void android_hide_system_bars();
+
+// The program's store pages in the system browser; the outcome is ignored.
+void open_play_store();
+void open_appstore();
+
+// A flag kept as the existence of keeper_file. "get" gives whether it exists; "set" creates the
+// file for state true and removes it for false or no state; other methods do nothing.
+// File-system failures throw std::filesystem::filesystem_error.
+std::optional<bool> keeper_handler(const std::string& keeper_file, const std::string& method,
+                                   std::optional<bool> state = std::nullopt);
 
 }  // namespace rvx

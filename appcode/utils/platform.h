@@ -17,6 +17,9 @@ public:
     virtual double display_density() = 0;                     // Android logical density
     virtual void run_on_ui_thread(std::function<void()> fn) = 0;  // Android UI thread
     virtual bool open_url(const QString& url) = 0;            // system browser or store page
+    // The platform's short name: "android", "ios", "macosx", "win" or "linux".
+    virtual std::string platform_name() { return build_platform_name(); }
+    static std::string build_platform_name();  // the platform this program was built for
 
     static Platform& instance();
     // Installs platform (not owned); nullptr restores the desktop platform.
@@ -41,6 +44,7 @@ public:
     std::string locale = "en_US";
     double density = 1.0;
     bool connected = true;
+    std::string name = "linux";
 
     void hide_system_bars() override { calls.push_back("hide_system_bars"); }
     bool is_network_connected() override {
@@ -64,6 +68,7 @@ public:
         opened_urls.push_back(url);
         return true;
     }
+    std::string platform_name() override { return name; }
 };
 
 class ScopedRecordingPlatform : public RecordingPlatform {

@@ -1,0 +1,114 @@
+#include "appcode/utils/startup.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QWidget>
+#include <cstdlib>
+
+#include "appcode/utils/log.h"
+
+namespace rvx {
+namespace {
+
+std::optional<std::string> env_value(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+constexpr int kDesktopWidth = 800;
+constexpr int kDesktopHeight = 360;
+
+WindowSetup desktop_window() {
+    WindowSetup w;
+    w.width = w.minimum_width = kDesktopWidth;
+    w.height = w.minimum_height = kDesktopHeight;
+    return w;
+}
+
+}  // namespace
+
+StartupEnvironment StartupEnvironment::from_process() {
+    return {env_value("RYTMODEBUG"), env_value("KIVY_BUILD"), env_value("ANDROID_ENTRYPOINT")};
+}
+
+StartupDecision decide_startup(const StartupEnvironment& env, const std::string& host_name,
+                               const std::string& os_name) {
+    StartupDecision d;
+    d.debug = env.rytmodebug && *env.rytmodebug == "1";
+
+    if (env.kivy_build && *env.kivy_build == "ios") d.device = "ios";
+    if (env.android_entrypoint) d.device = "android";
+
+    if (d.device == "android") {
+        d.window.managed_by_platform = true;
+        d.set_environment["AAUDIO_LOG_LEVEL"] = "0";
+    } else if (d.device == "ios") {
+        d.window.managed_by_platform = true;
+    } else {
+        // All three tests are made before any of them is used.
+        const bool raspberry = starts_with(host_name, "rytmovex");
+        const std::string os = lower(os_name);
+        const bool macos = os == "darwin";
+        const bool windows = starts_with(os, "win");
+        d.change_working_folder = true;
+        if (raspberry) {
+            d.device = "raspberry";
+            d.keyboard_mode = "systemandmulti";
+            d.window.width = 480;
+            d.window.height = 320;
+            d.window.fullscreen = true;
+            d.window.hide_cursor = true;
+        } else {
+            d.device = macos ? "macos" : windows ? "windows" : "linux";
+            d.mouse_input = "mouse,disable_multitouch";
+            d.window = desktop_window();
+        }
+    }
+
+    d.debug_log_level = d.debug;
+    if (!d.debug) d.set_environment["PYGAME_HIDE_SUPPORT_PROMPT"] = "hide";
+    return d;
+}
+
+std::vector<std::string> debug_banner() {
+    const std::string bangs(31, '!');
+    return {bangs, bangs, "DEBUG MODE ON ", bangs, bangs};
+}
+
+void set_window_size_on_desktop(QWidget& window) {
+    const int default_width = kDesktopWidth;
+    const int default_height = kDesktopHeight;
+    window.resize(default_width, default_height);
+    window.setMinimumSize(default_width, default_height);
+}
+
+void apply_window_setup(QWidget& window, const WindowSetup& setup) {
+    if (setup.managed_by_platform) return;
+    if (setup.minimum_width > 0 || setup.minimum_height > 0) {
+        set_window_size_on_desktop(window);
+    } else {
+        window.resize(setup.width, setup.height);
+    }
+    if (setup.hide_cursor) {
+        // Application-wide, so text inputs do not bring their own cursor back.
+        window.setCursor(Qt::BlankCursor);
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    }
+    if (setup.fullscreen) window.setWindowState(window.windowState() | Qt::WindowFullScreen);
+}
+
+void set_requested_log_level(bool debug) {
+    QLoggingCategory::setFilterRules(debug ? QStringLiteral("rytmovex.*.debug=true\nrytmovex.*.info=true")
+                                           : QStringLiteral("rytmovex.*.debug=false\nrytmovex.*.info=false"));
+}
+
+}  // namespace rvx

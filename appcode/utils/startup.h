@@ -1,0 +1,63 @@
+#pragma once
+#include <QString>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace rvx {
+
+// What start-up reads of the environment. Absent variables are nullopt.
+struct StartupEnvironment {
+    std::optional<std::string> rytmodebug;          // RYTMODEBUG
+    std::optional<std::string> kivy_build;          // KIVY_BUILD
+    std::optional<std::string> android_entrypoint;  // ANDROID_ENTRYPOINT (presence only)
+
+    static StartupEnvironment from_process();
+};
+
+struct WindowSetup {
+    bool managed_by_platform = false;  // android, ios: the platform sizes the window
+    int width = 0;
+    int height = 0;
+    int minimum_width = 0;   // 0: no minimum
+    int minimum_height = 0;
+    bool fullscreen = false;
+    bool hide_cursor = false;
+};
+
+// Everything start-up decides before the window exists; a pure function of its inputs.
+struct StartupDecision {
+    bool debug = false;
+    std::string device;  // "android", "ios", "raspberry", "macos", "windows", "linux"
+    bool change_working_folder = false;
+    WindowSetup window;
+    std::string keyboard_mode;  // "systemandmulti" on the kiosk, else empty
+    std::string mouse_input;    // "mouse,disable_multitouch" on the other desktops, else empty
+    std::map<std::string, std::string> set_environment;  // variables to set, overwriting
+    bool debug_log_level = false;  // debug level for the log categories, else warnings only
+};
+
+inline constexpr const char* VERSION = "1.5.5";
+inline constexpr const char* WINDOW_TITLE = "Rytmovex";
+inline constexpr const char* ICON_RELATIVE_PATH = "res/img/icon.png";
+
+// host_name: the machine's network host name; os_name: the operating system's name in any case
+// ("Linux", "Darwin", "Windows", "winnt", ...).
+StartupDecision decide_startup(const StartupEnvironment& env, const std::string& host_name,
+                               const std::string& os_name);
+
+// The five lines printed when debug mode is on.
+std::vector<std::string> debug_banner();
+
+// 800 x 360, never smaller.
+void set_window_size_on_desktop(QWidget& window);
+// Size, minimum size, full screen and cursor of the root window for the decided device.
+void apply_window_setup(QWidget& window, const WindowSetup& setup);
+
+// Enables debug and info output of the log categories, or leaves warnings and errors only.
+void set_requested_log_level(bool debug);
+
+}  // namespace rvx
