@@ -40,16 +40,13 @@ public:
         auto* w = qobject_cast<QWidget*>(watched);
         if (!top || !w || !top->isVisible()) return false;
         const bool inside = (w == top || top->isAncestorOf(w));
+        if (inside) return false;  // Escape reaches the overlay through its children
         auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() == Qt::Key_Escape) {
-            if (e->type() == QEvent::KeyPress) {
-                QPointer<Overlay> guard(top);
-                QKeyEvent copy(QEvent::KeyPress, Qt::Key_Escape, key->modifiers());
-                QCoreApplication::sendEvent(top, &copy);
-            }
-            return true;
+        if (key->key() == Qt::Key_Escape && e->type() == QEvent::KeyPress) {
+            QKeyEvent copy(QEvent::KeyPress, Qt::Key_Escape, key->modifiers());
+            QCoreApplication::sendEvent(top, &copy);
         }
-        return !inside;
+        return true;
     }
 };
 
