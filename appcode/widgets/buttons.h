@@ -1,0 +1,263 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "appcode/utils/tab_protocol.h"
+#include "appcode/widgets/markup.h"
+#include "appcode/widgets/press_button.h"
+
+namespace rvx {
+
+// Icon glyphs of the icon font.
+namespace Icon {
+inline const QString play = QString(QChar(0xF04B));
+inline const QString pause = QString(QChar(0xF04C));
+inline const QString lock = QString(QChar(0xF023));
+inline const QString star = QString(QChar(0xF005));
+inline const QString tap_tempo = QString(QChar(0xF0A6));
+inline const QString load_playlist = QString(QChar(0xF093));
+inline const QString adjust_song = QString(QChar(0xF040));
+inline const QString previous_song = QString(QChar(0xF049));
+inline const QString next_song = QString(QChar(0xF050));
+inline const QString concert = QString(QChar(0xF008));
+inline const QString settings = QString(QChar(0xF085));
+inline const QString back = QString(QChar(0xF053));
+inline const QString next = QString(QChar(0xF054));
+inline const QString add = QString(QChar(0xF055));
+inline const QString trash = QString(QChar(0xF1F8));
+inline const QString swap_position = QString(QChar(0xF07D));
+inline const QString edit_mode = QString(QChar(0xF0CB));
+inline const QString view = QString(QChar(0xF06E));
+inline const QString beat_dot = QString(QChar(0xF111));
+inline const QString footswitch = QString(QChar(0x0100));
+inline const QString account = QString(QChar(0xF007));
+inline const QString preferences = QString(QChar(0xF1DE));
+inline const QString songs = QString(QChar(0xF001));
+inline const QString playlists = QString(QChar(0x03A9));
+inline const QString sounds = QString(QChar(0xF09B));
+inline const QString language = QString(QChar(0xF1AB));
+inline const QString footswitch_tile = QString(QChar(0xF287));
+inline const QString backups = QString(QChar(0x00FE));
+inline const QString partners = QString(QChar(0xF295));
+inline const QString help = QString(QChar(0xF059));
+inline const QString bluetooth = QString(QChar(0xF293));
+inline const QString usb = QString(QChar(0xF287));
+inline const QString midi = QString(QChar(0x00FF));
+}  // namespace Icon
+
+// Calls reset_label() on every live entry of MainApp::labels, in list order.
+void reset_all_labels();
+
+// The toolkit's button: a press-acting push button that draws its own text, plain or markup,
+// in its own font, size and colour over a background tinted by background_color.
+class Button : public PressButton {
+    Q_OBJECT
+public:
+    explicit Button(QWidget* parent = nullptr);
+    explicit Button(const QString& text, QWidget* parent = nullptr);
+
+    QColor color() const { return color_; }
+    void set_color(const QColor& color);
+    QColor background_color() const;
+    void set_background_color(const QColor& color);
+    double font_size() const { return font_size_; }
+    void set_font_size(double pixels);
+    QString font_name() const { return font_name_; }
+    void set_font_name(const QString& name);  // empty: the default font
+    bool markup() const { return markup_; }
+    void set_markup(bool on);
+    Qt::Alignment alignment() const { return alignment_; }
+    void set_alignment(Qt::Alignment alignment);
+    // Wraps the text at the button's width (the text box bound to the button's size).
+    void set_wrap(bool on);
+
+    // What the button shows: its text laid out (plain text for tests).
+    QString shown_text() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // The tint of the background; the colour buttons follow the palette.
+    virtual QColor effective_background() const { return background_color_; }
+    void paintEvent(QPaintEvent* e) override;
+    void sync_renderer() const;
+
+private:
+    void init();
+    QColor color_{Qt::white};
+    QColor background_color_{Qt::white};
+    double font_size_ = 15;
+    QString font_name_;
+    bool markup_ = false;
+    bool wrap_ = false;
+    Qt::Alignment alignment_ = Qt::AlignCenter;
+    mutable MarkupRenderer renderer_;
+};
+
+// Signal-coloured buttons of the action rows; they follow the palette's entries.
+class ButtonRed : public Button {
+    Q_OBJECT
+public:
+    using Button::Button;
+
+protected:
+    QColor effective_background() const override;
+};
+
+class ButtonYellow : public Button {
+    Q_OBJECT
+public:
+    using Button::Button;
+
+protected:
+    QColor effective_background() const override;
+};
+
+class ButtonGreen : public Button {
+    Q_OBJECT
+public:
+    using Button::Button;
+
+protected:
+    QColor effective_background() const override;
+};
+
+// A button whose whole text is drawn in the icon font (as a rule one glyph).
+class SymbolButton : public Button {
+    Q_OBJECT
+public:
+    explicit SymbolButton(QWidget* parent = nullptr);
+    explicit SymbolButton(const QString& glyph, QWidget* parent = nullptr);
+};
+
+// An icon with a translated caption under it: 60 x 60 dp, markup text rebuilt by reset_label().
+// Registers itself in MainApp::labels.
+class SymbolLabelButton : public Button, public Relabelable {
+    Q_OBJECT
+public:
+    explicit SymbolLabelButton(QWidget* parent = nullptr);
+    SymbolLabelButton(const QString& icon, const QString& label, QWidget* parent = nullptr);
+
+    QString icon() const { return icon_; }
+    void set_icon(const QString& icon) { icon_ = icon; }  // shown at the next reset_label()
+    QString label() const { return label_; }
+    void set_label(const QString& label) { label_ = label; }  // shown at the next reset_label()
+    // Follows MainApp::trans[message_id]: the label takes the new language's text and the caption
+    // is rebuilt at each language switch.
+    void bind_label(const QString& message_id);
+    int interline_size() const { return interline_size_; }
+    int label_size() const { return label_size_; }
+
+    void reset_label() override;
+
+private:
+    void init();
+    QString icon_;
+    QString label_;
+    QString label_id_;
+    int interline_size_ = 0;
+    int label_size_ = 0;
+};
+
+using IconValue = std::pair<QString, QColor>;  // (glyph, glyph colour)
+
+// Two states: shows values[0] while enabled() is false and values[1] while it is true.
+// Only the owner changes the state; a press does not.
+class SymbolLabelToggleButton : public SymbolLabelButton {
+    Q_OBJECT
+public:
+    explicit SymbolLabelToggleButton(QWidget* parent = nullptr);
+    SymbolLabelToggleButton(std::vector<IconValue> values, const QString& label, QWidget* parent = nullptr);
+
+    const std::vector<IconValue>& values() const { return values_; }
+    void set_values(std::vector<IconValue> values);
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool value);  // a change shows the matching entry and rebuilds the caption
+
+signals:
+    void enabled_changed(bool value);
+
+private:
+    void show_entry();
+    std::vector<IconValue> values_;
+    bool enabled_ = false;
+};
+
+// Several states, advanced cyclically by change_state().
+class SymbolLabelMultiToggleButton : public SymbolLabelButton {
+    Q_OBJECT
+public:
+    explicit SymbolLabelMultiToggleButton(QWidget* parent = nullptr);
+    SymbolLabelMultiToggleButton(std::vector<IconValue> values, const QString& label, QWidget* parent = nullptr);
+
+    const std::vector<IconValue>& values() const { return values_; }
+    void set_values(std::vector<IconValue> values);  // back to state 0
+    int toggle_state() const { return toggle_state_; }
+    int max_values() const { return max_values_; }
+    void change_state();
+
+signals:
+    void toggle_state_changed(int state);
+
+private:
+    void show_entry();
+    std::vector<IconValue> values_;
+    int toggle_state_ = 0;
+    int max_values_ = 0;
+};
+
+// A square tile of the settings tab: fills its grid column, as high as it is wide.
+class SettingsButton : public SymbolLabelButton {
+    Q_OBJECT
+public:
+    explicit SettingsButton(QWidget* parent = nullptr);
+    SettingsButton(const QString& icon, const QString& label, QWidget* parent = nullptr);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width; }
+    QSize sizeHint() const override;
+
+private:
+    void init();
+};
+
+// The view button of list rows (the eye glyph), 42 x 42 dp.
+class ViewButton : public SymbolButton {
+    Q_OBJECT
+public:
+    explicit ViewButton(QWidget* parent = nullptr);
+};
+
+// Plays one click sample of a sample set on every press; 50 x 50 dp, the play glyph, tinted by
+// strength (1 green, 2 yellow, 3 red). Throws std::out_of_range for another strength.
+class PlaySoundButton : public SymbolButton {
+    Q_OBJECT
+public:
+    struct Entry {
+        QColor color;
+        QString path;  // template; "{}" takes the sample set
+    };
+    // Loads and starts the sample file at path; false when it cannot be loaded.
+    using SamplePlayer = std::function<bool(const QString& path)>;
+
+    PlaySoundButton(int strength, const QString& sound, QWidget* parent = nullptr);
+
+    const std::map<int, Entry>& mapping() const { return mapping_; }
+    int strength() const { return strength_; }
+    QString sound() const { return sound_; }  // the sample file of this button
+    void _play();
+
+    // The player every button uses (the application's sound player; nothing plays until one is set).
+    static void set_sample_player(SamplePlayer player);
+
+private:
+    std::map<int, Entry> mapping_;
+    int strength_;
+    QString sound_;
+};
+
+}  // namespace rvx

@@ -1,0 +1,227 @@
+#include "appcode/widgets/overlay.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTouchEvent>
+#include <algorithm>
+#include <vector>
+
+#include "appcode/utils/main_app.h"
+#include "appcode/widgets/press_button.h"
+
+namespace rvx {
+
+namespace {
+
+// Open overlays, oldest first; the last live one is on top.
+std::vector<QPointer<Overlay>>& open_overlays() {
+    static std::vector<QPointer<Overlay>> list;
+    return list;
+}
+
+void forget(Overlay* overlay) {
+    auto& list = open_overlays();
+    list.erase(std::remove_if(list.begin(), list.end(), [overlay](const QPointer<Overlay>& p) {
+                   return p.isNull() || p.data() == overlay;
+               }),
+               list.end());
+}
+
+// Keeps key presses away from the widgets beneath the top overlay and gives it Escape.
+class KeyGuard : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+        Overlay* top = Overlay::topmost();
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!top || !w || !top->isVisible()) return false;
+        const bool inside = (w == top || top->isAncestorOf(w));
+        if (inside) return false;  // Escape reaches the overlay through its children
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Escape && e->type() == QEvent::KeyPress) {
+            QKeyEvent copy(QEvent::KeyPress, Qt::Key_Escape, key->modifiers());
+            QCoreApplication::sendEvent(top, &copy);
+        }
+        return true;
+    }
+};
+
+void ensure_key_guard() {
+    static KeyGuard* guard = nullptr;
+    if (!guard && qApp) {
+        guard = new KeyGuard;
+        guard->setParent(qApp);
+        qApp->installEventFilter(guard);
+    }
+}
+
+}  // namespace
+
+Overlay::Overlay(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+}
+
+Overlay::~Overlay() {
+    fade_step_.cancel();
+    fade_end_.cancel();
+    forget(this);
+}
+
+Overlay* Overlay::topmost() {
+    auto& list = open_overlays();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (*it && (*it)->is_open()) return it->data();
+    return nullptr;
+}
+
+void Overlay::open(QWidget* target) {
+    if (dismissed_) return;
+    if (!target) target = parentWidget();
+    if (!target) {
+        if (MainApp* app = MainApp::get_running_app()) target = app->main_root;
+    }
+    if (!target) return;
+    if (target_ && target_ != target) target_->removeEventFilter(this);
+    target_ = target;
+    if (parentWidget() != target) setParent(target);
+    target->installEventFilter(this);
+    setGeometry(target->rect());
+    open_ = true;
+    forget(this);
+    open_overlays().emplace_back(this);
+    ensure_key_guard();
+    raise();
+    show();
+    setFocus(Qt::PopupFocusReason);
+}
+
+void Overlay::dismiss() {
+    if (dismissed_) return;
+    dismissed_ = true;
+    fade_step_.cancel();
+    fade_end_.cancel();
+    if (target_) target_->removeEventFilter(this);
+    forget(this);
+    hide();
+    emit dismissed();
+    if (delete_on_dismiss_) deleteLater();
+}
+
+void Overlay::close() {
+    if (closing_ || dismissed_) return;
+    closing_ = true;
+    fade_start_ = Clock::instance().monotonic();
+    fade_step_ = Clock::instance().schedule_interval(
+        [this] { set_opacity(1.0 - (Clock::instance().monotonic() - fade_start_) / FADE_SECONDS); }, 1.0 / 60,
+        this);
+    fade_end_ = Clock::instance().schedule_once(
+        [this] {
+            fade_step_.cancel();
+            set_opacity(0.0);
+            run_guarded([this] { after_close(); });
+        },
+        FADE_SECONDS, this);
+}
+
+void Overlay::after_close() { dismiss(); }
+
+double Overlay::opacity() const { return effect_ ? effect_->opacity() : 1.0; }
+
+void Overlay::set_opacity(double value) {
+    value = std::clamp(value, 0.0, 1.0);
+    if (!effect_) {
+        effect_ = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(effect_);
+    }
+    effect_->setOpacity(value);
+}
+
+void Overlay::set_dim_color(const QColor& color) {
+    dim_color_ = color;
+    update();
+}
+
+void Overlay::paintEvent(QPaintEvent*) {
+    if (dim_color_.alpha() == 0) return;
+    QPainter p(this);
+    p.fillRect(rect(), dim_color_);
+}
+
+void Overlay::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layout_content();
+}
+
+bool Overlay::outside_content(const QPointF& pos) const {
+    if (!content_) return true;
+    return !content_->geometry().contains(pos.toPoint());
+}
+
+void Overlay::press_at(const QPointF& pos) { pressed_outside_ = auto_dismiss_ && outside_content(pos); }
+
+void Overlay::release_at(const QPointF& pos) {
+    const bool dismiss_now = pressed_outside_ && auto_dismiss_ && outside_content(pos);
+    pressed_outside_ = false;
+    if (dismiss_now) dismiss();
+}
+
+bool Overlay::event(QEvent* e) {
+    switch (e->type()) {
+    // Whatever lands on the overlay stops here: nothing beneath it receives it.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        press_at(static_cast<QMouseEvent*>(e)->position());
+        e->accept();
+        return true;
+    case QEvent::MouseButtonRelease:
+        release_at(static_cast<QMouseEvent*>(e)->position());
+        e->accept();
+        return true;
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchCancel:
+        e->accept();
+        return true;
+    case QEvent::TouchBegin: {
+        auto* te = static_cast<QTouchEvent*>(e);
+        if (!te->points().isEmpty()) press_at(te->points().first().position());
+        e->accept();
+        return true;
+    }
+    case QEvent::TouchEnd: {
+        auto* te = static_cast<QTouchEvent*>(e);
+        if (!te->points().isEmpty()) release_at(te->points().first().position());
+        e->accept();
+        return true;
+    }
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            if (dismiss_on_escape_) dismiss();
+            e->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void Overlay::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    close();
+}
+
+bool Overlay::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == target_ && e->type() == QEvent::Resize && !dismissed_) setGeometry(target_->rect());
+    return false;
+}
+
+}  // namespace rvx

@@ -1,0 +1,89 @@
+#pragma once
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include "appcode/utils/clock.h"
+
+class QGraphicsOpacityEffect;
+
+namespace rvx {
+
+// Base of modal views and popups: a child widget that covers its target (the root window, a form),
+// never a window of its own. While open it dims what lies beneath, takes every touch, mouse and
+// wheel event that lands on it, and keeps key presses from the widgets beneath. Optionally a press
+// and release outside its content, or Escape, dismiss it.
+class Overlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double FADE_SECONDS = 0.2;
+
+    explicit Overlay(QWidget* parent = nullptr);
+    ~Overlay() override;
+
+    // Covers target (nullptr: the parent widget, else MainApp::main_root) and shows the overlay
+    // on top of target's other children.
+    void open(QWidget* target = nullptr);
+    // Removes the overlay at once: hidden, dismissed() emitted, deleted later when delete_on_dismiss.
+    // Later calls do nothing.
+    void dismiss();
+    // Fades the overlay out over 0.2 s (linear) and then calls after_close(). A call while the fade
+    // runs, or after dismissal, does nothing. QWidget::close() on the overlay does the same.
+    void close();
+    bool is_closing() const { return closing_; }
+    bool is_open() const { return open_ && !dismissed_; }
+    bool is_dismissed() const { return dismissed_; }
+    // Current opacity: 1 until the fade starts, 0 when it ends.
+    double opacity() const;
+
+    // The panel inside the overlay; a touch outside it counts as outside for auto_dismiss.
+    void set_content(QWidget* content) { content_ = content; }
+    QWidget* content() const { return content_; }
+    void set_auto_dismiss(bool on) { auto_dismiss_ = on; }
+    bool auto_dismiss() const { return auto_dismiss_; }
+    void set_dismiss_on_escape(bool on) { dismiss_on_escape_ = on; }
+    void set_dim_color(const QColor& color);
+    QColor dim_color() const { return dim_color_; }
+    void set_delete_on_dismiss(bool on) { delete_on_dismiss_ = on; }
+
+    // The open overlay on top of all others, or nullptr.
+    static Overlay* topmost();
+
+signals:
+    void dismissed();
+
+protected:
+    // Called when the fade-out has ended; dismisses the overlay.
+    virtual void after_close();
+    // Positions the content when the overlay's size changes.
+    virtual void layout_content() {}
+
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool outside_content(const QPointF& pos) const;
+    void press_at(const QPointF& pos);
+    void release_at(const QPointF& pos);
+    void set_opacity(double value);
+
+    QPointer<QWidget> target_;
+    QPointer<QWidget> content_;
+    QColor dim_color_{0, 0, 0, 0};
+    bool auto_dismiss_ = false;
+    bool dismiss_on_escape_ = false;
+    bool delete_on_dismiss_ = true;
+    bool open_ = false;
+    bool closing_ = false;
+    bool dismissed_ = false;
+    bool pressed_outside_ = false;
+    double fade_start_ = 0;
+    ClockEvent fade_step_;
+    ClockEvent fade_end_;
+    QGraphicsOpacityEffect* effect_ = nullptr;
+};
+
+}  // namespace rvx

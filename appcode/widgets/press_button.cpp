@@ -1,0 +1,89 @@
+#include "appcode/widgets/press_button.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QTouchEvent>
+#include <cstdio>
+#include <exception>
+
+#include "appcode/utils/main_app.h"
+
+namespace rvx {
+
+void run_guarded(const std::function<void()>& fn) {
+    if (!fn) return;
+    QString message;
+    try {
+        fn();
+        return;
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("unexpected error");
+    }
+    if (MainApp* app = MainApp::get_running_app()) {
+        app->show_error(message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+PressButton::PressButton(QWidget* parent) : QPushButton(parent) {
+    setAttribute(Qt::WA_AcceptTouchEvents);
+}
+
+PressButton::PressButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setAttribute(Qt::WA_AcceptTouchEvents);
+}
+
+QMetaObject::Connection PressButton::bind_press(std::function<void()> fn) {
+    return connect(this, &QAbstractButton::pressed, this, [fn = std::move(fn)] { run_guarded(fn); });
+}
+
+QMetaObject::Connection PressButton::bind_release(std::function<void()> fn) {
+    return connect(this, &QAbstractButton::clicked, this, [fn = std::move(fn)] { run_guarded(fn); });
+}
+
+bool PressButton::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::TouchBegin: {
+        auto* te = static_cast<QTouchEvent*>(e);
+        if (!isEnabled() || te->points().isEmpty() || !rect().contains(te->points().first().position().toPoint())) {
+            e->ignore();
+            return false;
+        }
+        touch_active_ = true;
+        setDown(true);
+        e->accept();
+        emit pressed();
+        return true;
+    }
+    case QEvent::TouchUpdate: {
+        auto* te = static_cast<QTouchEvent*>(e);
+        if (touch_active_ && !te->points().isEmpty())
+            setDown(rect().contains(te->points().first().position().toPoint()));
+        e->accept();
+        return true;
+    }
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        auto* te = static_cast<QTouchEvent*>(e);
+        const bool inside = e->type() == QEvent::TouchEnd && !te->points().isEmpty() &&
+                            rect().contains(te->points().first().position().toPoint());
+        const bool was_active = touch_active_;
+        touch_active_ = false;
+        setDown(false);
+        e->accept();
+        if (was_active) {
+            QPointer<PressButton> self(this);  // a handler may delete the button
+            emit released();
+            if (self && inside) emit clicked(isChecked());
+        }
+        return true;
+    }
+    default:
+        return QPushButton::event(e);
+    }
+}
+
+}  // namespace rvx

@@ -1,0 +1,302 @@
+#include "appcode/widgets/small_widgets.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTouchEvent>
+#include <QUrl>
+#include <cmath>
+
+#include "appcode/utils/metrics.h"
+#include "appcode/utils/misc.h"
+#include "appcode/utils/platform.h"
+
+namespace rvx {
+
+bool open_web_address(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
+        debug_print("refusing to open", address);
+        return false;
+    }
+    Platform::instance().open_url(url.toString(QUrl::FullyEncoded));
+    return true;
+}
+
+// --- Label ---
+
+Label::Label(QWidget* parent) : QWidget(parent), font_size_(sp(15)) {}
+Label::Label(const QString& text, QWidget* parent) : QWidget(parent), text_(text), font_size_(sp(15)) {}
+
+void Label::set_text(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void Label::set_markup(bool on) {
+    markup_ = on;
+    updateGeometry();
+    update();
+}
+
+void Label::set_color(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void Label::set_font_size(double pixels) {
+    font_size_ = pixels;
+    updateGeometry();
+    update();
+}
+
+void Label::set_bold(bool on) {
+    bold_ = on;
+    updateGeometry();
+    update();
+}
+
+void Label::set_alignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void Label::set_wrap(bool on, double wrap_inset) {
+    wrap_ = on;
+    wrap_inset_ = wrap_inset;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(on);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+void Label::set_padding(const QMargins& padding) {
+    padding_ = padding;
+    updateGeometry();
+    update();
+}
+
+void Label::set_background(const QColor& color) {
+    background_ = color;
+    update();
+}
+
+QRectF Label::text_rect() const { return QRectF(rect().marginsRemoved(padding_)); }
+
+void Label::sync() const {
+    QFont f = font();
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font_size_))));
+    f.setBold(bold_);
+    renderer_.set_font(f);
+    renderer_.set_color(color_);
+    renderer_.set_alignment(alignment_);
+    renderer_.set_wrap_width(wrap_ ? std::max(1.0, text_rect().width() - wrap_inset_) : 0);
+    renderer_.set_text(text_, markup_);
+}
+
+QString Label::shown_text() const {
+    sync();
+    return renderer_.plain_text();
+}
+
+QSize Label::sizeHint() const {
+    sync();
+    const QSizeF s = renderer_.size();
+    return QSize(static_cast<int>(std::ceil(s.width())) + padding_.left() + padding_.right(),
+                 static_cast<int>(std::ceil(s.height())) + padding_.top() + padding_.bottom());
+}
+
+QSize Label::minimumSizeHint() const {
+    if (!wrap_) return sizeHint();
+    return QSize(0, 0);
+}
+
+int Label::heightForWidth(int width) const {
+    QFont f = font();
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font_size_))));
+    f.setBold(bold_);
+    MarkupRenderer probe;
+    probe.set_font(f);
+    probe.set_alignment(alignment_);
+    probe.set_wrap_width(std::max(1.0, width - padding_.left() - padding_.right() - wrap_inset_));
+    probe.set_text(text_, markup_);
+    return static_cast<int>(std::ceil(probe.size().height())) + padding_.top() + padding_.bottom();
+}
+
+void Label::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (background_.alpha() > 0) p.fillRect(rect(), background_);
+    sync();
+    p.setClipRect(rect());
+    renderer_.paint(&p, text_rect());
+}
+
+// --- HyperlinkLabel ---
+
+HyperlinkLabel::HyperlinkLabel(QWidget* parent) : Label(parent) { init(); }
+HyperlinkLabel::HyperlinkLabel(const QString& text, QWidget* parent) : Label(text, parent) { init(); }
+
+void HyperlinkLabel::init() {
+    set_markup(true);
+    set_font_size(dp(16));
+    set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    set_color(QColor::fromRgbF(0.5, 0.5, 1, 1));
+    set_wrap(true);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+}
+
+QString HyperlinkLabel::ref_at(const QPoint& pos) const {
+    sync();
+    return renderer_.anchor_at(QPointF(pos), text_rect());
+}
+
+void HyperlinkLabel::on_ref_press(const QString& ref) {
+    if (ref == QLatin1String("url")) {
+        open_web_address(url);
+    } else if (ref == QLatin1String("action")) {
+        if (custom_action) custom_action();
+    }
+}
+
+bool HyperlinkLabel::event(QEvent* e) {
+    std::optional<QPoint> pos;
+    if (e->type() == QEvent::MouseButtonPress) {
+        pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+    } else if (e->type() == QEvent::TouchBegin) {
+        auto* te = static_cast<QTouchEvent*>(e);
+        if (!te->points().isEmpty()) pos = te->points().first().position().toPoint();
+    }
+    if (pos) {
+        const QString ref = ref_at(*pos);
+        if (ref.isEmpty()) return QWidget::event(e);
+        e->accept();
+        run_guarded([&] { on_ref_press(ref); });
+        return true;
+    }
+    if (e->type() == QEvent::TouchUpdate || e->type() == QEvent::TouchEnd) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+// --- IfBlock ---
+
+IfBlock::IfBlock(QWidget* parent) : QWidget(parent), layout_(new QHBoxLayout(this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+}
+
+void IfBlock::add_widget(QWidget* child) {
+    layout_->addWidget(child);
+    child->show();
+}
+
+void IfBlock::set_should_display(bool value) {
+    if (value == should_display_) return;
+    should_display_ = value;
+    update_visibility();
+    emit should_display_changed(value);
+}
+
+std::vector<QWidget*> IfBlock::shown_children() const {
+    std::vector<QWidget*> out;
+    for (int i = 0; i < layout_->count(); ++i)
+        if (QWidget* w = layout_->itemAt(i)->widget()) out.push_back(w);
+    return out;
+}
+
+std::vector<QWidget*> IfBlock::saved_children() const {
+    std::vector<QWidget*> out;
+    for (const Saved& s : saved_children_)
+        if (s.widget) out.push_back(s.widget);
+    return out;
+}
+
+void IfBlock::update_visibility() {
+    if (should_display_) {
+        int at = 0;
+        for (const Saved& s : saved_children_) {
+            if (!s.widget) continue;
+            layout_->insertWidget(at++, s.widget);
+            s.widget->setVisible(!s.was_hidden);
+        }
+        saved_children_.clear();
+        return;
+    }
+    // Children added while hidden join the ones already saved, after them.
+    for (QWidget* w : shown_children()) {
+        saved_children_.push_back({w, w->isHidden()});
+        layout_->removeWidget(w);
+        w->hide();  // still owned by the block
+    }
+}
+
+// --- ClickableImageBox ---
+
+ClickableImageBox::ClickableImageBox(QWidget* parent) : Button(parent) { init(); }
+ClickableImageBox::ClickableImageBox(const QString& url, const QString& source, QWidget* parent)
+    : Button(parent), url_(url) {
+    init();
+    set_source(source);
+}
+
+void ClickableImageBox::init() {
+    set_background_color(QColor::fromRgbF(0.5, 0.5, 0.5, 1));
+    bind_release([this] { open_url(); });
+}
+
+void ClickableImageBox::set_source(const QString& source) {
+    source_ = source;
+    image_ = QPixmap(source);
+    update();
+}
+
+void ClickableImageBox::open_url() { open_web_address(url_); }
+
+void ClickableImageBox::paintEvent(QPaintEvent* e) {
+    Button::paintEvent(e);
+    if (image_.isNull()) return;
+    const int pad = static_cast<int>(dp(12));
+    const QRect box = rect().adjusted(pad, pad, -pad, -pad);
+    if (box.isEmpty()) return;
+    const QSize scaled = image_.size().scaled(box.size(), Qt::KeepAspectRatio);
+    const QRect target(box.center().x() - scaled.width() / 2 + 1, box.center().y() - scaled.height() / 2 + 1,
+                       scaled.width(), scaled.height());
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(target, image_);
+}
+
+// --- Spacer ---
+
+Spacer::Spacer(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void Spacer::set_debug(bool on) {
+    debug_ = on;
+    update();
+}
+
+void Spacer::paintEvent(QPaintEvent*) {
+    if (!debug_) return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgbF(1, 0, 0, 0.4));
+}
+
+// --- ScreenTitle ---
+
+ScreenTitle::ScreenTitle(const QString& text, QWidget* parent) : Label(text, parent) {
+    set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    set_font_size(dp(32));
+    set_padding(QMargins(20, 0, 20, 0));
+    set_background(QColor::fromRgbF(1, 1, 1, 0.1));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+}  // namespace rvx

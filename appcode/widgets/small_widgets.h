@@ -1,0 +1,166 @@
+#pragma once
+#include <QColor>
+#include <QMargins>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "appcode/widgets/buttons.h"
+#include "appcode/widgets/markup.h"
+
+class QHBoxLayout;
+
+namespace rvx {
+
+// Opens address in the system browser through the platform layer, when it is an http or https
+// address with a host; anything else is refused (false) and nothing opens.
+bool open_web_address(const QString& address);
+
+// A text label of the toolkit: keeps its text as given (markup or plain) and draws it through the
+// markup converter in its font, size and colour, aligned and optionally wrapped in its own box.
+class Label : public QWidget {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    explicit Label(const QString& text, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void set_text(const QString& text);
+    bool markup() const { return markup_; }
+    void set_markup(bool on);
+    QColor color() const { return color_; }
+    void set_color(const QColor& color);
+    double font_size() const { return font_size_; }
+    void set_font_size(double pixels);
+    void set_bold(bool on);
+    void set_alignment(Qt::Alignment alignment);
+    // Wraps at the label's width less wrap_inset pixels; off: one line per line feed.
+    void set_wrap(bool on, double wrap_inset = 0);
+    void set_padding(const QMargins& padding);
+    void set_background(const QColor& color);  // drawn under the text; transparent by default
+
+    QString shown_text() const;  // the laid-out text without tags
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    QRectF text_rect() const;
+    void sync() const;
+    mutable MarkupRenderer renderer_;
+
+private:
+    QString text_;
+    bool markup_ = false;
+    QColor color_{Qt::white};
+    double font_size_;
+    bool bold_ = false;
+    Qt::Alignment alignment_ = Qt::AlignCenter;
+    bool wrap_ = false;
+    double wrap_inset_ = 0;
+    QMargins padding_;
+    QColor background_{0, 0, 0, 0};
+};
+
+// A markup label whose references act when touched: "url" opens `url` in the browser (http and
+// https only), "action" runs `custom_action`; other references do nothing.
+class HyperlinkLabel : public Label {
+    Q_OBJECT
+public:
+    explicit HyperlinkLabel(QWidget* parent = nullptr);
+    explicit HyperlinkLabel(const QString& text, QWidget* parent = nullptr);
+
+    QString url;
+    std::function<void()> custom_action;
+
+    void on_ref_press(const QString& ref);
+    // The reference under pos (widget coordinates), or empty.
+    QString ref_at(const QPoint& pos) const;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void init();
+};
+
+// Shows its children while should_display is true; hiding takes them out of the row and keeps
+// them, showing puts them back in their order, ahead of any child added while hidden.
+class IfBlock : public QWidget {
+    Q_OBJECT
+public:
+    explicit IfBlock(QWidget* parent = nullptr);
+
+    void add_widget(QWidget* child);
+    bool should_display() const { return should_display_; }
+    void set_should_display(bool value);  // a change runs update_visibility()
+    void update_visibility();
+    // Children in the row, in order.
+    std::vector<QWidget*> shown_children() const;
+    // Children taken out at the last hide, in order.
+    std::vector<QWidget*> saved_children() const;
+
+signals:
+    void should_display_changed(bool value);
+
+private:
+    struct Saved {
+        QPointer<QWidget> widget;
+        bool was_hidden;
+    };
+    QHBoxLayout* layout_;
+    bool should_display_ = true;
+    std::vector<Saved> saved_children_;
+};
+
+// A grey tile showing an image (aspect kept, 12 dp padding); releasing it opens `url`.
+class ClickableImageBox : public Button {
+    Q_OBJECT
+public:
+    explicit ClickableImageBox(QWidget* parent = nullptr);
+    ClickableImageBox(const QString& url, const QString& source, QWidget* parent = nullptr);
+
+    QString url() const { return url_; }
+    void set_url(const QString& url) { url_ = url; }
+    QString source() const { return source_; }
+    void set_source(const QString& source);
+    void open_url();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void init();
+    QString url_;
+    QString source_;
+    QPixmap image_;
+};
+
+// Empty space that takes its share of a row; painted translucent red while debug is on.
+class Spacer : public QWidget {
+    Q_OBJECT
+public:
+    explicit Spacer(QWidget* parent = nullptr);
+    bool debug() const { return debug_; }
+    void set_debug(bool on);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool debug_ = false;
+};
+
+// The title of a secondary screen's header: 32 dp, left, on a faint light band.
+class ScreenTitle : public Label {
+    Q_OBJECT
+public:
+    explicit ScreenTitle(const QString& text = QString(), QWidget* parent = nullptr);
+};
+
+}  // namespace rvx

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <stdexcept>
+
+#include "appcode/widgets/buttons.h"
+#include "kivy_translate/kvtranslate.h"
+#include "support/test_support.h"
+#include "widget_fixture.h"
+
+using namespace rvx;
+using rvx::test::WidgetTest;
+
+namespace {
+const QString kPlay = Icon::play;
+}
+
+struct CaptionCase {
+    double density;
+    bool show_labels;
+    const char* expected;  // with %1 standing for the play glyph
+};
+
+class Caption : public WidgetTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(Caption, BuiltExactlyFromIconLabelAndSizes) {
+    const auto& c = GetParam();
+    set_density(c.density);
+    app->preferences["show_labels_on_icons"] = c.show_labels;
+    SymbolLabelButton button(kPlay, "play");
+    EXPECT_EQ(button.text(), QString::fromUtf8(c.expected).arg(kPlay));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Densities, Caption,
+    ::testing::Values(
+        CaptionCase{1, true, "[font=res/rezizur.otf]%1[/font][size=18]\n[/size][size=11][color=#CCCCCC]play[/color][/size]"},
+        CaptionCase{1.5, true, "[font=res/rezizur.otf]%1[/font][size=27]\n[/size][size=16][color=#CCCCCC]play[/color][/size]"},
+        CaptionCase{2, true, "[font=res/rezizur.otf]%1[/font][size=36]\n[/size][size=22][color=#CCCCCC]play[/color][/size]"},
+        CaptionCase{2.625, true, "[font=res/rezizur.otf]%1[/font][size=47]\n[/size][size=28][color=#CCCCCC]play[/color][/size]"},
+        CaptionCase{1, false, "[font=res/rezizur.otf]%1[/font]"},
+        CaptionCase{2.625, false, "[font=res/rezizur.otf]%1[/font]"}));
+
+TEST_F(WidgetTest, CaptionShownWhenPreferenceAbsentAndEmptyLabelKeepsItsRun) {
+    app->preferences = Json::object();
+    SymbolLabelButton button(kPlay, "");
+    EXPECT_EQ(button.text(),
+              "[font=res/rezizur.otf]" + kPlay + "[/font][size=18]\n[/size][size=11][color=#CCCCCC][/color][/size]");
+    EXPECT_EQ(button.shown_text().replace(QChar(0x2029), '\n'), kPlay + "\n");
+}
+
+TEST_F(WidgetTest, LabelAndIconChangesWaitForReset) {
+    SymbolLabelButton button(kPlay, "play");
+    const QString before = button.text();
+    button.set_label("other");
+    button.set_icon(Icon::pause);
+    EXPECT_EQ(button.text(), before);
+    button.reset_label();
+    EXPECT_TRUE(button.text().contains("other"));
+    EXPECT_TRUE(button.text().contains(Icon::pause));
+}
+
+TEST_F(WidgetTest, LanguageSwitchRelabelsEveryRegisteredButton) {
+    auto english = std::make_shared<TransDict>();
+    english->insert("lock", "lock");
+    app->set_trans(english);
+    SymbolLabelButton lock_button(Icon::lock, "");
+    lock_button.bind_label("lock");
+    SettingsButton tile(Icon::songs, "");
+    tile.bind_label("lock");
+    auto doomed = std::make_unique<SymbolLabelToggleButton>();
+    EXPECT_TRUE(lock_button.text().contains("]lock["));
+
+    doomed.reset();  // its entry must drop out, never dangle
+    auto german = std::make_shared<TransDict>();
+    german->insert("lock", "Sperre");
+    app->set_trans(german);
+    reset_all_labels();
+    EXPECT_EQ(lock_button.label(), "Sperre");
+    EXPECT_TRUE(lock_button.text().contains("]Sperre["));
+    EXPECT_TRUE(tile.text().contains("]Sperre["));
+
+    app->preferences["show_labels_on_icons"] = false;
+    reset_all_labels();
+    EXPECT_EQ(lock_button.text(), "[font=res/rezizur.otf]" + Icon::lock + "[/font]");
+    EXPECT_EQ(tile.text(), "[font=res/rezizur.otf]" + Icon::songs + "[/font]");
+}
+
+TEST_F(WidgetTest, TwoStateToggleShowsTheEntryOfItsState) {
+    const QColor white = QColor::fromRgbF(1, 1, 1, 1), red = QColor::fromRgbF(1, 0, 0, 1);
+    SymbolLabelToggleButton toggle({{Icon::play, white}, {Icon::pause, red}}, "play");
+    QSignalSpy changes(&toggle, &SymbolLabelToggleButton::enabled_changed);
+    EXPECT_EQ(toggle.icon(), Icon::play);
+    EXPECT_EQ(toggle.color(), white);
+    toggle.set_enabled(true);
+    EXPECT_EQ(toggle.icon(), Icon::pause);
+    EXPECT_EQ(toggle.color(), red);
+    EXPECT_TRUE(toggle.text().startsWith("[font=res/rezizur.otf]" + Icon::pause));
+    toggle.set_enabled(true);
+    EXPECT_EQ(changes.count(), 1);
+    toggle.set_enabled(false);
+    EXPECT_EQ(toggle.icon(), Icon::play);
+    // A press does not change the state.
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_FALSE(toggle.enabled());
+}
+
+TEST_F(WidgetTest, MultiToggleCyclesThroughItsEntries) {
+    struct Case {
+        int entries;
+        std::vector<int> states;  // after each change_state()
+    };
+    for (const Case& c : {Case{1, {0, 0}}, Case{2, {1, 0, 1}}, Case{3, {1, 2, 0, 1}}}) {
+        std::vector<IconValue> values;
+        for (int i = 0; i < c.entries; ++i) values.push_back({QString(QChar(0xF000 + i)), QColor(i * 40, 0, 0)});
+        SymbolLabelMultiToggleButton button(values, "tempo");
+        EXPECT_EQ(button.max_values(), c.entries - 1);
+        for (int expected : c.states) {
+            button.change_state();
+            EXPECT_EQ(button.toggle_state(), expected) << c.entries << " entries";
+            EXPECT_EQ(button.icon(), values[expected].first);
+            EXPECT_EQ(button.color(), values[expected].second);
+        }
+    }
+}
+
+TEST_F(WidgetTest, PlaySoundButtonTintsAndPlaysItsSampleOnEveryPress) {
+    struct Case {
+        int strength;
+        QColor color;
+        const char* path;
+    };
+    std::vector<QString> played;
+    PlaySoundButton::set_sample_player([&](const QString& path) {
+        played.push_back(path);
+        return true;
+    });
+    for (const Case& c : {Case{1, QColor::fromRgbF(0, 1, 0, 1), "./res/snd/wood/click_normal.wav"},
+                          Case{2, QColor::fromRgbF(0.8, 0.8, 0, 1), "./res/snd/wood/click_accent.wav"},
+                          Case{3, QColor::fromRgbF(1, 0, 0, 1), "./res/snd/wood/click_strong.wav"}}) {
+        played.clear();
+        PlaySoundButton button(c.strength, "wood");
+        EXPECT_EQ(button.background_color(), c.color);
+        EXPECT_EQ(button.sound(), c.path);
+        EXPECT_EQ(button.text(), Icon::play);
+        QTest::mousePress(&button, Qt::LeftButton);  // acts on the press, not the release
+        EXPECT_EQ(played.size(), 1u);
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_EQ(played, std::vector<QString>(2, c.path));
+    }
+    PlaySoundButton::set_sample_player({});
+    for (int bad : {0, 4}) EXPECT_THROW(PlaySoundButton(bad, "wood"), std::out_of_range);
+}
+
+TEST_F(WidgetTest, SettingsTileIsSquareAndFillsItsColumn) {
+    SettingsButton tile(Icon::account, "account");
+    EXPECT_TRUE(tile.hasHeightForWidth());
+    EXPECT_EQ(tile.heightForWidth(123), 123);
+    EXPECT_EQ(tile.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(tile.font_size(), 30);
+    set_density(2);
+    ViewButton view;
+    EXPECT_EQ(view.size(), QSize(84, 84));
+    EXPECT_EQ(view.text(), Icon::view);
+}
+
+TEST_F(WidgetTest, PressButtonFiresOncePerTouchDownAndClicksOnRelease) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* button = new PressButton("x", &window);
+    button->setGeometry(10, 10, 80, 40);
+    rvx::test::show_and_wait(&window);
+    int presses = 0, clicks = 0;
+    button->bind_press([&] { ++presses; });
+    button->bind_release([&] { ++clicks; });
+
+    rvx::test::touch_down(button, {20, 20});
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(button->isDown());
+    rvx::test::touch_up(button, {20, 20});
+    rvx::test::process_events();
+    EXPECT_EQ(presses, 1);  // no second press from a synthesised mouse event
+    EXPECT_EQ(clicks, 1);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(clicks, 2);
+
+    // Lifted outside: pressed, but no click.
+    rvx::test::touch_down(button, {20, 20});
+    rvx::test::touch_up(button, {150, 80});
+    EXPECT_EQ(presses, 3);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(WidgetTest, FailingPressActionReachesShowError) {
+    std::vector<QString> shown;
+    app->error_presenter = [&](const QString&, const QString& message) { shown.push_back(message); };
+    ButtonRed button("fail");
+    button.bind_press([] { throw std::runtime_error("disk full"); });
+    QTest::mousePress(&button, Qt::LeftButton);
+    ASSERT_TRUE(rvx::test::wait_until([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown, std::vector<QString>{"disk full"});
+    EXPECT_EQ(button.background_color(), QColor::fromRgbF(1, 0, 0, 1));
+}

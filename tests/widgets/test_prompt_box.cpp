@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+#include <stdexcept>
+
+#include "appcode/utils/clock.h"
+#include "appcode/widgets/buttons.h"
+#include "appcode/widgets/prompt_box.h"
+#include "appcode/widgets/small_widgets.h"
+#include "support/test_support.h"
+#include "widget_fixture.h"
+
+using namespace rvx;
+using rvx::test::WidgetTest;
+
+struct MessageCase {
+    const char* errors_json;
+    const char* message;
+};
+
+class ErrorsListing : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(ErrorsListing, FollowsTheEntriesInOrder) {
+    const Json errors = Json::parse(GetParam().errors_json);
+    EXPECT_EQ(errors_message(errors), QString::fromUtf8(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorsListing,
+    ::testing::Values(
+        MessageCase{R"({"name": "required", "tempo_normal": "invalid_value"})",
+                    "name - required\ntempo_normal - invalid_value\n"},
+        MessageCase{R"({"song is used in": ["Gig 1", "Rehearsal"]})", "song is used in:\nGig 1\nRehearsal\n"},
+        MessageCase{R"({"empty": []})", "empty:\n\n"}, MessageCase{R"({"": "Cannot connect footswitch"})", " - Cannot connect footswitch\n"},
+        MessageCase{R"({"count": 3, "flag": true, "none": null})", "count - 3\nflag - True\nnone - None\n"},
+        MessageCase{R"({})", ""}));
+
+// A form with a Save button, covered by a box.
+class PromptTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        form.resize(600, 400);
+        save = new ButtonGreen("Save", &form);
+        save->setGeometry(0, 350, 120, 50);  // lies outside the box's panel
+        save->bind_press([this] { ++saves; });
+        rvx::test::show_and_wait(&form);
+    }
+    // Runs the fade to its end.
+    void finish_fade() {
+        clock.advance(Overlay::FADE_SECONDS + 0.01);
+        rvx::test::process_events();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ScopedManualClock clock;
+    QWidget form;
+    ButtonGreen* save = nullptr;
+    int saves = 0;
+};
+
+TEST_F(PromptTest, ConfirmRunsItsActionOnceWithItsArguments) {
+    std::vector<Json> calls;
+    int cancels = 0;
+    QPointer<ConfirmBox> box = new ConfirmBox(
+        "Delete?", [&](const Json& args) { calls.push_back(args); }, [&] { ++cancels; }, Json{{"confirmed", true}});
+    box->open(&form);
+    EXPECT_EQ(box->ok_text(), "OK");
+    EXPECT_EQ(box->cancel_text(), "Cancel");
+    EXPECT_EQ(box->geometry(), form.rect());
+
+    rvx::test::tap(box->ok_button(), {5, 5});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], (Json{{"confirmed", true}}));
+    EXPECT_TRUE(box->is_closing());
+    // Presses during the fade do nothing, and neither does another close.
+    box->ok();
+    box->cancel();
+    rvx::test::tap(box->ok_button(), {5, 5});
+    box->close();
+    clock.advance(0.1);
+    EXPECT_NEAR(box->opacity(), 0.5, 0.05);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(cancels, 0);
+    finish_fade();
+    EXPECT_TRUE(box.isNull());
+}
+
+TEST_F(PromptTest, CancelWithoutActionOnlyFadesOut) {
+    int confirms = 0;
+    QPointer<ConfirmBox> box = new ConfirmBox("Overwrite?", [&](const Json&) { ++confirms; });
+    box->open(&form);
+    QTest::mousePress(box->cancel_button(), Qt::LeftButton);  // acts on the press
+    EXPECT_TRUE(box->is_closing());
+    finish_fade();
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(confirms, 0);
+}
+
+TEST_F(PromptTest, FailingActionIsReportedAndTheBoxStillCloses) {
+    std::vector<QString> shown;
+    app->error_presenter = [&](const QString&, const QString& message) { shown.push_back(message); };
+    QPointer<ConfirmBox> box = new ConfirmBox("Delete?", [](const Json&) { throw std::runtime_error("locked"); });
+    box->open(&form);
+    box->ok();
+    ASSERT_TRUE(rvx::test::wait_until([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown.front(), "locked");
+    finish_fade();
+    EXPECT_TRUE(box.isNull());
+}
+
+TEST_F(PromptTest, BoxesBlockTouchesToTheFormBeneath) {
+    auto* confirm = new ConfirmBox("Delete?");
+    confirm->open(&form);
+    const QPoint on_save = save->geometry().center();
+    rvx::test::tap(&form, on_save);
+    QTest::mouseClick(&form, Qt::LeftButton, {}, on_save);
+    EXPECT_EQ(saves, 0);
+    confirm->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto* errors = new ErrorsBox("Errors", Json{{"name", "required"}});
+    errors->open(&form);
+    rvx::test::tap(&form, on_save);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(errors->message(), "name - required\n");
+    errors->ok();
+    finish_fade();
+    rvx::test::tap(&form, on_save);
+    EXPECT_EQ(saves, 1);  // the form answers again once the box is gone
+}
+
+TEST_F(PromptTest, ShowErrorOpensTheMainScreenBoxWhichClosesOnlyFromItsButton) {
+    install_error_box(&form);
+    app->show_error("Cannot connect footswitch");
+    ErrorsBoxMainScreen* box = nullptr;
+    ASSERT_TRUE(rvx::test::wait_until([&] { return (box = form.findChild<ErrorsBoxMainScreen*>()) != nullptr; }));
+    QPointer<ErrorsBoxMainScreen> guard(box);
+    EXPECT_EQ(box->text(), "Errors");
+    EXPECT_EQ(box->message(), " - Cannot connect footswitch\n");
+    EXPECT_TRUE(box->isVisible());
+
+    rvx::test::tap(&form, save->geometry().center());
+    rvx::test::tap(&form, {300, 10});
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(box->is_closing());
+
+    auto* ok = box->findChild<Button*>("close_error_main_button");
+    ASSERT_NE(ok, nullptr);
+    rvx::test::touch_down(ok, {5, 5});
+    EXPECT_TRUE(box->is_closing());
+    rvx::test::touch_up(ok, {5, 5});
+    finish_fade();
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(PromptTest, OverlayDismissesOnOutsideTouchAndEscapeWhenAsked) {
+    struct Case {
+        bool auto_dismiss;
+        bool escape;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}, Case{false, false}}) {
+        QPointer<Overlay> overlay = new Overlay;
+        auto* content = new QWidget(overlay);
+        content->setGeometry(100, 100, 200, 100);
+        overlay->set_content(content);
+        overlay->set_auto_dismiss(c.auto_dismiss);
+        overlay->set_dismiss_on_escape(c.escape);
+        overlay->open(&form);
+        rvx::test::tap(overlay, {150, 150});  // inside the content: stays
+        EXPECT_TRUE(overlay->is_open());
+        rvx::test::tap(overlay, {10, 10});
+        auto is_open = [&] { return overlay && overlay->is_open(); };
+        EXPECT_EQ(is_open(), !c.auto_dismiss);
+        QTest::keyClick(save, Qt::Key_Escape);  // focus beneath: the overlay still takes Escape
+        EXPECT_EQ(is_open(), !c.auto_dismiss && !c.escape);
+        EXPECT_EQ(saves, 0);
+        if (overlay) overlay->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(overlay.isNull());
+    }
+}
+
+TEST_F(PromptTest, OverlayFollowsTheSizeOfWhatItCovers) {
+    auto* box = new ErrorsBox("Errors");
+    box->open(&form);
+    form.resize(800, 500);
+    rvx::test::process_events();
+    EXPECT_EQ(box->geometry(), form.rect());
+    EXPECT_EQ(box->content()->width(), static_cast<int>(800 * 0.66));
+    box->dismiss();
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "appcode/utils/platform.h"
+#include "appcode/widgets/small_widgets.h"
+#include "widget_fixture.h"
+
+using namespace rvx;
+using rvx::test::WidgetTest;
+
+namespace {
+
+std::vector<QString> names(const std::vector<QWidget*>& widgets) {
+    std::vector<QString> out;
+    for (QWidget* w : widgets) out.push_back(w->objectName());
+    return out;
+}
+
+QLabel* child(const char* name) {
+    auto* l = new QLabel(name);
+    l->setObjectName(name);
+    return l;
+}
+
+}  // namespace
+
+TEST_F(WidgetTest, IfBlockHidesAndRestoresChildrenInOrder) {
+    QWidget window;
+    auto* block = new IfBlock(&window);
+    block->add_widget(child("a"));
+    block->add_widget(child("b"));
+    block->add_widget(child("c"));
+    rvx::test::show_and_wait(&window);
+    for (int round = 0; round < 2; ++round) {
+        block->set_should_display(false);
+        EXPECT_TRUE(block->shown_children().empty());
+        EXPECT_EQ(names(block->saved_children()), (std::vector<QString>{"a", "b", "c"}));
+        for (QWidget* w : block->saved_children()) EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(block->isVisible());  // the block keeps its place
+        block->set_should_display(true);
+        EXPECT_EQ(names(block->shown_children()), (std::vector<QString>{"a", "b", "c"}));
+        for (QWidget* w : block->shown_children()) EXPECT_TRUE(w->isVisible());
+    }
+}
+
+TEST_F(WidgetTest, IfBlockLosesNothingAddedWhileHidden) {
+    QWidget window;
+    auto* block = new IfBlock(&window);
+    block->add_widget(child("a"));
+    block->add_widget(child("b"));
+    rvx::test::show_and_wait(&window);
+    block->set_should_display(false);
+    QPointer<QWidget> late = child("late");
+    block->add_widget(late);
+    EXPECT_TRUE(late->isVisible());
+    block->set_should_display(true);
+    EXPECT_EQ(names(block->shown_children()), (std::vector<QString>{"a", "b", "late"}));
+    block->set_should_display(false);
+    EXPECT_EQ(names(block->saved_children()), (std::vector<QString>{"a", "b", "late"}));
+}
+
+TEST_F(WidgetTest, IfBlockBuiltHiddenShowsNothing) {
+    QWidget window;
+    auto* block = new IfBlock(&window);
+    block->add_widget(child("donate"));
+    block->set_should_display(false);
+    rvx::test::show_and_wait(&window);
+    EXPECT_FALSE(block->saved_children().front()->isVisible());
+}
+
+TEST_F(WidgetTest, HyperlinkOpensOnlyWebAddresses) {
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    for (const Case& c : {Case{"https://example.org/donate", true}, Case{"http://example.org", true},
+                          Case{"HTTPS://example.org/a?b=c", true}, Case{"file:///etc/passwd", false},
+                          Case{"javascript:alert(1)", false}, Case{"mailto:a@example.org", false},
+                          Case{"example.org", false}, Case{"", false}, Case{"http://", false},
+                          Case{"intent://x#Intent;end", false}}) {
+        ScopedRecordingPlatform platform;
+        HyperlinkLabel link("[ref=url][u]Donate[/u][/ref]");
+        link.url = c.url;
+        link.on_ref_press("url");
+        EXPECT_EQ(platform.opened_urls.size(), c.opens ? 1u : 0u) << c.url;
+    }
+}
+
+TEST_F(WidgetTest, HyperlinkActsOnTheReferenceThatIsTouched) {
+    ScopedRecordingPlatform platform;
+    QWidget window;
+    window.resize(300, 60);
+    auto* link = new HyperlinkLabel("[ref=url][u]Site[/u][/ref]", &window);
+    link->setGeometry(0, 0, 300, 60);
+    link->url = "https://example.org";
+    auto* action = new HyperlinkLabel("[ref=action][u]Rate[/u][/ref] [ref=other]x[/ref]", &window);
+    action->setGeometry(0, 0, 300, 60);
+    action->hide();
+    int ran = 0;
+    action->custom_action = [&] { ++ran; };
+    rvx::test::show_and_wait(&window);
+
+    rvx::test::tap(link, {280, 30});  // beside the text
+    EXPECT_TRUE(platform.opened_urls.empty());
+    rvx::test::tap(link, {8, 30});
+    EXPECT_EQ(platform.opened_urls, std::vector<QString>{"https://example.org"});
+
+    action->on_ref_press("other");
+    EXPECT_EQ(ran, 0);
+    action->on_ref_press("action");
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(link->text(), "[ref=url][u]Site[/u][/ref]");
+}
+
+TEST_F(WidgetTest, PartnerTileOpensItsLinkOnRelease) {
+    ScopedRecordingPlatform platform;
+    ClickableImageBox tile("https://partner.example", "/nonexistent.png");
+    QTest::mousePress(&tile, Qt::LeftButton);
+    EXPECT_TRUE(platform.opened_urls.empty());
+    QTest::mouseRelease(&tile, Qt::LeftButton);
+    EXPECT_EQ(platform.opened_urls, std::vector<QString>{"https://partner.example"});
+}
+
+TEST_F(WidgetTest, SpacerPaintsOnlyInDebug) {
+    Spacer spacer;
+    spacer.resize(20, 20);
+    const QColor off = spacer.grab().toImage().pixelColor(10, 10);
+    EXPECT_NE(off.red(), 255);
+    spacer.set_debug(true);
+    QImage on = spacer.grab().toImage();
+    EXPECT_GT(on.pixelColor(10, 10).red(), off.red());
+}
