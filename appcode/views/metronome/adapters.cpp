@@ -1,4 +1,5 @@
 #include "appcode/views/metronome/adapters.h"
+#include "appcode/widgets/markup.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -86,14 +87,6 @@ void set_song_queries(std::shared_ptr<FavoriteStore> store) {
 }
 
 // ---- Widget toolkit -------------------------------------------------------------------------------
-QString icon_font_family() {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral("res/rezizur.otf"));
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QString() : families.first();
-    }();
-    return family;
-}
 
 QString translated_label(const QString& message_id) {
     if (const MainApp* app = MainApp::get_running_app()) {

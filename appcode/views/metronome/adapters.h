@@ -1,4 +1,5 @@
 #pragma once
+#include "appcode/widgets/markup.h"
 // Stand-ins for the parts of other areas that the metronome tab uses, kept in this one file so that
 // each can be replaced by the real class once those areas are merged. Each says what it becomes.
 #include <QAbstractButton>
@@ -85,7 +86,7 @@ void set_song_queries(std::shared_ptr<FavoriteStore> store);
 // ---- Widget toolkit -------------------------------------------------------------------------------
 // Family of the icon font res/rezizur.otf (loaded once); empty when the file is missing.
 // Becomes the widget toolkit's SymbolButton font.
-QString icon_font_family();
+
 
 // The current language's text of a message id: MainApp::trans() when set, else the id.
 // Becomes the widget toolkit's binding to app.trans[...].
