@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <algorithm>
 #include <chrono>
@@ -71,8 +73,9 @@ void BM_AudioToDot(benchmark::State& state) {
     auto engine = RytmoClickerPA::create();
     for (auto _ : state) {
         engine->start(300, {2, 1, 1, 1}, 16);  // 20 clicks a second
-        const auto end = SteadyClock::now() + std::chrono::seconds(state.range(0));
-        while (SteadyClock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;  // an idle main thread, woken by each posted report as in the program
+        QTimer::singleShot(static_cast<int>(state.range(0) * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
         engine->stop();
     }
     QCoreApplication::processEvents();

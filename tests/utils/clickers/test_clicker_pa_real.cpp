@@ -42,9 +42,7 @@ TEST_F(RealPaTest, PlaysReportsRetunesStopsAndComesBackAfterRecreation) {
     ASSERT_TRUE(engine->has_native_engine());
     engine->start(120, {2, 1, 1, 1}, 4);
     ASSERT_TRUE(engine->output_ok());
-    const auto first = next_reports(5);
-    EXPECT_EQ(std::vector(visual->updates().begin(), visual->updates().begin() + 5),
-              (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}, {3, 1}, {4, 1}, {1, 2}}));
+    EXPECT_EQ(next_reports(5), (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}, {3, 1}, {4, 1}, {1, 2}}));
 
     engine->set_clicks({3, 0});  // retuned while playing: no restart, the new pattern comes round
     engine->set_bpm(300);
