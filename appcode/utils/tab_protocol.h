@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rvx {
 
@@ -65,6 +66,30 @@ public:
     virtual ~FootswitchIndicator() = default;
     virtual void set_connected(std::optional<bool> connected) = 0;
     virtual std::optional<bool> connected() const = 0;
+};
+
+// A tab whose playback the visual clicker shows; "metronome" or "concert".
+class TabMetronomeMode {
+public:
+    virtual ~TabMetronomeMode() = default;
+    virtual std::string metronome_mode() const = 0;
+};
+
+// The owner of a click pattern edited through its beat dots (metronome tab, song editor).
+class ClicksParamsHandler {
+public:
+    virtual ~ClicksParamsHandler() = default;
+    virtual std::vector<int> clicks_params() const = 0;
+    // clicks_params[index] = strength, notifying the owner's on_clicks_params.
+    virtual void set_clicks_params_item(int index, int strength) = 0;
+};
+
+// A beat dot as the visual clicker drives it (FlashingPointLabel); main thread only.
+class BeatDot {
+public:
+    virtual ~BeatDot() = default;
+    virtual void _lit() = 0;               // dims its row, lights itself
+    virtual void _blink(int strength) = 0;  // light colour of strength for a moment
 };
 
 }  // namespace rvx

@@ -1,0 +1,14 @@
+#pragma once
+#include <memory>
+
+#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/visual.h"
+
+namespace rvx {
+
+// The click engine for the running application's device and the preference legacy_clicker_engine,
+// created (or the live one of its class, initialised again). Loads the engine's native module only
+// now. Errors (a missing module, a missing sound file) reach the caller. Main thread.
+std::shared_ptr<RytmoClickerBase> get_best_clicker();
+
+}  // namespace rvx

@@ -1,0 +1,71 @@
+#include "appcode/utils/clickers/modules.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <map>
+#include <mutex>
+
+namespace rvx {
+namespace {
+struct Registry {
+    std::mutex mutex;
+    QString dir;
+    std::map<std::string, const RytmoclickerApi*> loaded;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+QString effective_dir(const QString& dir) {
+    if (!dir.isEmpty()) return dir;
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QStringLiteral(".");
+}
+}  // namespace
+
+void ClickerModules::set_search_dir(const QString& dir) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.dir == dir) return;
+    r.dir = dir;
+    r.loaded.clear();
+}
+
+QString ClickerModules::search_dir() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return effective_dir(r.dir);
+}
+
+QString ClickerModules::module_path(const std::string& module_name) {
+    return search_dir() + "/lib" + QString::fromStdString(module_name) + ".so";
+}
+
+const RytmoclickerApi* ClickerModules::load(const std::string& module_name) {
+    const QString path = module_path(module_name);
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (auto it = r.loaded.find(module_name); it != r.loaded.end()) return it->second;
+
+    QLibrary lib(path);
+    lib.setLoadHints(QLibrary::PreventUnloadHint);
+    if (!lib.load()) throw BackendLoadError(lib.errorString().toStdString());
+    auto get_api = reinterpret_cast<rytmoclicker_get_api_fn>(lib.resolve(RYTMOCLICKER_ENTRY_POINT));
+    if (!get_api) throw BackendLoadError(lib.errorString().toStdString());
+    const RytmoclickerApi* api = get_api();
+    if (!api) throw BackendLoadError(module_name + ": " RYTMOCLICKER_ENTRY_POINT " returned no operations");
+    if (api->api_version != RYTMOCLICKER_API_VERSION)
+        throw BackendLoadError(module_name + ": interface version " + std::to_string(api->api_version) +
+                               ", expected " + std::to_string(RYTMOCLICKER_API_VERSION));
+    r.loaded[module_name] = api;
+    return api;
+}
+
+bool ClickerModules::is_loaded(const std::string& module_name) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.loaded.count(module_name) != 0;
+}
+
+}  // namespace rvx

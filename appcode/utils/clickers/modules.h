@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+#include "rytmoclicker_api.h"
+
+namespace rvx {
+
+// A native click module that could not be loaded; what() is the loader's error text.
+class BackendLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Loads native click modules ("rytmoclicker_pa", ...) by name from one folder, once each.
+// Modules are never unloaded: their threads may still be reporting clicks at exit.
+class ClickerModules {
+public:
+    // The folder searched; empty means the program's own folder. A change forgets the modules
+    // loaded so far, so the next load looks in the new folder (engines alive keep their module).
+    static void set_search_dir(const QString& dir);
+    static QString search_dir();
+
+    // The operations table of the module; throws BackendLoadError with the loader's text.
+    static const RytmoclickerApi* load(const std::string& module_name);
+    static bool is_loaded(const std::string& module_name);
+
+    // The file the loader tries for module_name in the current folder.
+    static QString module_path(const std::string& module_name);
+};
+
+}  // namespace rvx

@@ -1,0 +1,151 @@
+// Click engine timing:
+// - AudioToDot: from a click's report reaching the program on the engine's thread to its dot being
+//   lit on the main thread, with the real stream on a private dummy JACK server (needs the
+//   rytmoclicker_pa library beside the program; skipped without it).
+// - FallbackDeadline: how far the fallback engine's clicks fall from their deadlines over 60 s.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+#include "appcode/utils/clickers/legacy.h"
+#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/visual.h"
+#include "utils/clickers/clicker_test_support.h"
+#include "utils/clickers/jack_launcher.h"
+
+using namespace rvx;
+using namespace rvx::test;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Stamps each report as it reaches the program, then hands it on like the real visual clicker.
+class StampingVisualClicker : public VisualClicker {
+public:
+    using VisualClicker::VisualClicker;
+    std::mutex mutex;
+    std::vector<SteadyClock::time_point> reported;
+    void update(int count, int strength) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reported.push_back(SteadyClock::now());
+        }
+        VisualClicker::update(count, strength);
+    }
+};
+
+void BM_AudioToDot(benchmark::State& state) {
+    if (!QFile::exists(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR "/librytmoclicker_pa.so"))) {
+        state.SkipWithError("librytmoclicker_pa.so is not built beside the program");
+        return;
+    }
+    PrivateJackServer jack;
+    if (!jack.ok()) {
+        state.SkipWithError(jack.error().c_str());
+        return;
+    }
+    ClickerModules::set_search_dir(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
+    TestApp app;
+    ScopedSampleReader reader;
+    MetronomeTabStub tab;
+    std::vector<SteadyClock::time_point> lit;
+    for (int i = 0; i < 4; ++i)
+        QObject::connect(tab.dot(i), &FlashingPointLabel::lighted_up_changed, [&](bool on) {
+            if (on) lit.push_back(SteadyClock::now());
+        });
+    auto visual = std::make_shared<StampingVisualClicker>(&tab);
+    app.app.set_visual_clicker(visual);
+    auto engine = RytmoClickerPA::create();
+    for (auto _ : state) {
+        engine->start(300, {2, 1, 1, 1}, 16);  // 20 clicks a second
+        QEventLoop loop;  // an idle main thread, woken by each posted report as in the program
+        QTimer::singleShot(static_cast<int>(state.range(0) * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        engine->stop();
+    }
+    QCoreApplication::processEvents();
+    engine->destroy();
+    app.app.set_visual_clicker(nullptr);
+    std::vector<double> ms;
+    {
+        std::lock_guard<std::mutex> lock(visual->mutex);
+        const size_t n = std::min(visual->reported.size(), lit.size());
+        for (size_t i = 0; i < n; ++i)
+            ms.push_back(std::chrono::duration<double, std::milli>(lit[i] - visual->reported[i]).count());
+    }
+    state.counters["clicks"] = static_cast<double>(ms.size());
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+}
+BENCHMARK(BM_AudioToDot)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FallbackDeadline(benchmark::State& state) {
+    const int bpm = static_cast<int>(state.range(0));
+    const int seconds = static_cast<int>(state.range(1));
+    TestApp app("unknown");
+    ScopedSampleReader reader;
+    auto player = std::make_shared<RecordingSoundPlayer>();
+    LegacyClicker::set_sound_player_factory([player] { return player; });
+    auto engine = LegacyClicker::create();
+    SteadyClock::time_point started;
+    for (auto _ : state) {
+        started = SteadyClock::now();
+        engine->start(bpm, {2, 1, 1, 1}, 4);
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        engine->stop();
+    }
+    engine->destroy();
+    LegacyClicker::set_sound_player_factory(nullptr);
+    const auto plays = player->plays();
+    const double interval = 60.0 / bpm;
+    std::vector<double> dev;
+    for (size_t k = 0; k < plays.size(); ++k) {
+        const double due = interval * static_cast<double>(k);
+        dev.push_back(std::chrono::duration<double, std::milli>(plays[k].at - started).count() - due * 1000.0);
+    }
+    // The first deadline is the worker's start, a little after `started`; measure from the first click.
+    const double first = dev.empty() ? 0 : dev.front();
+    double sum = 0, worst = 0;
+    for (double& d : dev) {
+        d -= first;
+        sum += std::abs(d);
+        worst = std::max(worst, std::abs(d));
+    }
+    state.counters["clicks"] = static_cast<double>(plays.size());
+    state.counters["start_ms"] = first;
+    state.counters["mean_dev_ms"] = dev.empty() ? 0 : sum / static_cast<double>(dev.size());
+    state.counters["worst_dev_ms"] = worst;
+}
+BENCHMARK(BM_FallbackDeadline)
+    ->Args({120, 60})
+    ->Args({300, 60})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

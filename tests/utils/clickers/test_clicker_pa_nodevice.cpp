@@ -1,0 +1,38 @@
+// The PortAudio engine on the real library with no output device: start says so once.
+#include <gtest/gtest.h>
+
+#include "appcode/utils/clickers/pa.h"
+#include "support/test_support.h"
+#include "utils/clickers/clicker_test_support.h"
+#include "utils/clickers/real_pa_support.h"
+
+using namespace rvx;
+using namespace rvx::test;
+
+namespace {
+
+TEST(RealPaNoDevice, StartThatCannotPlayIsReportedOnceAndStopAndDestroyStillWork) {
+    RVX_REQUIRE_REAL_PA();
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_DEFAULT_SERVER", "rvx-no-such-server", 1);
+    setenv("PULSE_SERVER", "unix:/nonexistent/rvx-pulse", 1);
+    TestApp app;
+    ScopedSampleReader reader;
+    auto engine = RytmoClickerPA::create();
+    engine->start(120, {2, 1, 1, 1}, 4);
+    if (engine->output_ok()) {
+        engine->stop();
+        engine->destroy();
+        GTEST_SKIP() << "this machine has an audio output";
+    }
+    engine->stop();
+    engine->start(120, {2, 1, 1, 1}, 4);
+    ASSERT_TRUE(wait_until([&] { return !app.errors.empty(); }));
+    process_events();
+    EXPECT_EQ(app.errors.size(), 1u);
+    engine->set_bpm(100);
+    engine->stop();
+    engine->destroy();
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The PortAudio engine on the real rytmoclicker_pa library, through ALSA's null device (unpaced).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "appcode/utils/clickers/pa.h"
+#include "support/test_support.h"
+#include "utils/clickers/clicker_test_support.h"
+#include "utils/clickers/jack_launcher.h"
+#include "utils/clickers/real_pa_support.h"
+
+using namespace rvx;
+using namespace rvx::test;
+
+namespace {
+
+class RealPaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static QTemporaryDir dir;
+        point_alsa_default_at(dir, "{ type null }");
+        setenv("JACK_DEFAULT_SERVER", "rvx-no-such-server", 1);
+    }
+    void SetUp() override {
+        RVX_REQUIRE_REAL_PA();
+        app.app.set_visual_clicker(visual);
+    }
+    void TearDown() override { app.app.set_visual_clicker(nullptr); }
+    // Waits for `n` more reports and returns them.
+    std::vector<std::pair<int, int>> next_reports(size_t n) {
+        const size_t from = visual->size();
+        EXPECT_TRUE(wait_until([&] { return visual->size() >= from + n; }));
+        const auto u = visual->updates();
+        return std::vector(u.begin() + static_cast<long>(from), u.begin() + static_cast<long>(from + n));
+    }
+    TestApp app;
+    ScopedSampleReader reader;
+    std::shared_ptr<RecordingVisualClicker> visual = std::make_shared<RecordingVisualClicker>();
+};
+
+TEST_F(RealPaTest, PlaysReportsRetunesStopsAndComesBackAfterRecreation) {
+    auto engine = RytmoClickerPA::create();
+    ASSERT_TRUE(engine->has_native_engine());
+    engine->start(120, {2, 1, 1, 1}, 4);
+    ASSERT_TRUE(engine->output_ok());
+    EXPECT_EQ(next_reports(5), (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}, {3, 1}, {4, 1}, {1, 2}}));
+
+    engine->set_clicks({3, 0});  // retuned while playing: no restart, the new pattern comes round
+    engine->set_bpm(300);
+    engine->set_division(16);
+    ASSERT_TRUE(wait_until([&] {
+        const auto u = visual->updates();
+        return u.size() >= 2 && u[u.size() - 2] == std::pair{1, 3} && u.back() == std::pair{2, 0};
+    }));
+    EXPECT_TRUE(engine->output_ok());
+
+    engine->stop();
+    QThread::msleep(50);
+    const size_t after_stop = visual->size();
+    QThread::msleep(100);
+    EXPECT_EQ(visual->size(), after_stop) << "clicks reported after stop";
+
+    // The concert tab still holds the engine across a rebuild: the same object plays again.
+    auto held = engine;
+    engine->destroy();
+    engine.reset();
+    auto again = RytmoClickerPA::create();
+    EXPECT_EQ(again.get(), held.get());
+    const size_t before = visual->size();
+    held->start(120, {2, 1, 1, 1}, 4);
+    ASSERT_TRUE(wait_until([&] { return visual->size() >= before + 2; }));
+    EXPECT_EQ(visual->updates()[before], (std::pair{1, 2}));
+    held->stop();
+    held->destroy();
+    EXPECT_TRUE(app.errors.empty());
+}
+
+TEST_F(RealPaTest, NoVisualClickerWhileClicksArrive) {
+    app.app.set_visual_clicker(nullptr);
+    auto engine = RytmoClickerPA::create();
+    engine->start(300, {2, 1}, 16);
+    QThread::msleep(100);
+    EXPECT_TRUE(engine->output_ok());
+    engine->stop();
+    engine->destroy();
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The visual clicker routes clicks from an engine's thread to the dots, on the main thread.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/visual.h"
+#include "appcode/utils/clock.h"
+#include "support/test_support.h"
+#include "utils/clickers/clicker_test_support.h"
+
+using namespace rvx;
+using namespace rvx::test;
+using ::testing::ElementsAre;
+
+namespace {
+
+// update() as the engines call it: from a thread of their own.
+void update_from_thread(int count, int strength) {
+    std::thread([=] { RytmoClickerBase::visual_clicker_update(count, strength); }).join();
+}
+
+class VisualClickerTest : public ::testing::Test {
+protected:
+    TestApp app;
+};
+
+TEST_F(VisualClickerTest, MetronomeRowLightsTheDotOfTheBeatOnTheMainThread) {
+    MetronomeTabStub tab;
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
+    update_from_thread(1, 2);
+    EXPECT_THAT(tab.colors(), ElementsAre("#9E854D", "#246528", "#246528", "#246528"));  // nothing before the loop
+    process_events();
+    EXPECT_THAT(tab.colors(), ElementsAre("#FFAB00", "#246528", "#246528", "#246528"));
+    update_from_thread(4, 1);
+    process_events();
+    EXPECT_THAT(tab.colors(), ElementsAre("#9E854D", "#246528", "#246528", "#3D7C41"));
+    update_from_thread(5, 1);  // beyond the row: nothing changes, nothing raised
+    process_events();
+    EXPECT_THAT(tab.colors(), ElementsAre("#9E854D", "#246528", "#246528", "#3D7C41"));
+}
+
+TEST_F(VisualClickerTest, ConcertDotBlinksInTheStrengthsColour) {
+    ScopedManualClock clock;
+    ConcertTabStub tab;
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
+    struct Case {
+        int strength;
+        const char* lit;
+    };
+    for (const Case& c : {Case{3, "#D50100"}, Case{0, "#222222"}, Case{1, "#3D7C41"}}) {
+        update_from_thread(2, c.strength);
+        process_events();
+        EXPECT_EQ(hex(tab.dot->color()), c.lit) << c.strength;
+        clock.advance(0.05);
+        process_events();
+        EXPECT_EQ(hex(tab.dot->color()), "#000000") << c.strength;
+        EXPECT_EQ(tab.dot->strength(), 0);
+    }
+}
+
+TEST_F(VisualClickerTest, RootWithoutAModeOrWithoutItsIdIgnoresEveryClick) {
+    QWidget plain;
+    MetronomeTabStub no_row;
+    no_row.row->setObjectName("something_else");
+    for (QObject* root : {static_cast<QObject*>(&plain), static_cast<QObject*>(&no_row)}) {
+        auto visual = std::make_shared<VisualClicker>(root);
+        app.app.set_visual_clicker(visual);
+        update_from_thread(1, 2);
+        process_events();
+    }
+    EXPECT_THAT(no_row.colors(), ElementsAre("#9E854D", "#246528", "#246528", "#246528"));
+    EXPECT_EQ(VisualClicker(&plain).flashing_function(), VisualClicker::Route::none);
+}
+
+TEST_F(VisualClickerTest, AClickInFlightReachesNoDotOnceItsRowOrItsVisualClickerIsGone) {
+    MetronomeTabStub tab;
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
+    update_from_thread(2, 1);
+    tab.params = {1, 1, 1};
+    tab.draw_flashing_points();  // the row rebuilt before the report is delivered: the new row's dot lights
+    process_events();
+    EXPECT_THAT(tab.colors(), ElementsAre("#246528", "#3D7C41", "#246528"));
+
+    update_from_thread(1, 1);
+    ConcertTabStub concert;  // the concert tab's init replaces the visual clicker meanwhile
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&concert));
+    process_events();
+    EXPECT_THAT(tab.colors(), ElementsAre("#246528", "#3D7C41", "#246528"));
+
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
+    update_from_thread(1, 1);
+    delete tab.row;  // the row itself gone
+    process_events();
+    update_from_thread(7, 9);  // a strength outside the colour table raises nothing either
+    app.app.set_visual_clicker(nullptr);
+    update_from_thread(1, 1);
+    process_events();
+}
+
+TEST_F(VisualClickerTest, BlinkWithAStrengthOutsideTheTableIsCaughtOnTheMainThread) {
+    ScopedManualClock clock;
+    ConcertTabStub tab;
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
+    update_from_thread(1, 9);
+    EXPECT_NO_THROW(process_events());
+    clock.advance(0.05);
+    process_events();
+    EXPECT_EQ(hex(tab.dot->color()), "#000000");
+}
+
+}  // namespace
