@@ -106,6 +106,16 @@ std::unique_ptr<MidiInputPort> make_rtmidi_input() {
     throw std::runtime_error("no MIDI input available: " + failures);
 }
 
+std::unique_ptr<MidiInputPort> make_rtmidi_input_for(const std::string& api_name) {
+    const RtMidi::Api api = RtMidi::getCompiledApiByName(api_name);
+    if (api == RtMidi::UNSPECIFIED) throw std::runtime_error("no MIDI back end named " + api_name);
+    try {
+        return std::make_unique<RtMidiInputPort>(std::make_unique<RtMidiIn>(api));
+    } catch (const RtMidiError& e) {
+        throw std::runtime_error(e.getMessage());
+    }
+}
+
 namespace rtmidi {
 
 FootswitchMidiUSB::FootswitchMidiUSB(MidiInputFactory factory) : FootswitchBase("RTMIDI"), factory_(std::move(factory)) {}

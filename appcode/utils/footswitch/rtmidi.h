@@ -31,6 +31,8 @@ using MidiInputFactory = std::function<std::unique_ptr<MidiInputPort>()>;
 // else the first that opens. An API that fails to start (no ALSA sequencer) is passed over instead
 // of ending the program. Throws std::runtime_error when none opens.
 std::unique_ptr<MidiInputPort> make_rtmidi_input();
+// An RtMidi input on the named back end ("alsa", "jack", ...). Throws std::runtime_error.
+std::unique_ptr<MidiInputPort> make_rtmidi_input_for(const std::string& api_name);
 
 namespace rtmidi {
 
