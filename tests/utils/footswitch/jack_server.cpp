@@ -30,7 +30,9 @@ JackServer::JackServer(const std::string& purpose)
     qputenv("JACK_DEFAULT_SERVER", QByteArray::fromStdString(name_));
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
     process_->setProcessChannelMode(QProcess::MergedChannels);
-    process_->start("jackd", {"-n", QString::fromStdString(name_), "-d", "dummy", "-r", "48000", "-p", "128"});
+    // Synchronous mode (-S): on a loaded machine an asynchronous server drops the MIDI events of a
+    // cycle in which a client ran late (seen here about once in a few thousand messages).
+    process_->start("jackd", {"-S", "-n", QString::fromStdString(name_), "-d", "dummy", "-r", "48000", "-p", "128"});
     if (!process_->waitForStarted(5000)) {
         error_ = "jackd could not be run: " + process_->errorString().toStdString();
         return;

@@ -5,7 +5,7 @@
 
 namespace rvx::test {
 
-// A private dummy JACK server (jackd2) for one test program: started under a unique name, waited
+// A private dummy JACK server (jackd2, synchronous mode, 48 kHz, 128 frames) for one test program: started under a unique name, waited
 // for until a client can connect, stopped on destruction. JACK clients of this process find it
 // through JACK_DEFAULT_SERVER, which start() sets.
 class JackServer {
