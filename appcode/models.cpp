@@ -9,7 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlDriver>
 #include <QTime>
+#include <sqlite3.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -199,8 +201,15 @@ bool truth(const Json& v) {
 }
 
 // A text stored in a blob column: characters up to U+00FF as one byte, others escaped.
+// An allocated empty array, so that an empty blob is bound as zero bytes rather than NULL.
+QByteArray empty_bytes() {
+    QByteArray out(1, '\0');
+    out.resize(0);
+    return out;
+}
+
 QByteArray text_to_blob(const std::string& utf8) {
-    QByteArray out;
+    QByteArray out = empty_bytes();
     const QString text = QString::fromStdString(utf8);
     for (char32_t cp : text.toUcs4()) {
         if (cp <= 0xFF) {
@@ -223,7 +232,28 @@ QString json_text(const Json& v) { return QString::fromStdString(v.dump(-1, ' ',
 
 QString uuid_stored_form(const QUuid& uuid) { return uuid.toString(QUuid::Id128); }
 
+namespace {
+// The stored form itself: "YYYY-MM-DD HH:MM:SS" with an optional six-digit non-zero fraction.
+bool is_canonical_datetime(const std::string& t) {
+    if (t.size() != 19 && t.size() != 26) return false;
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd.dddddd";
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != shape[i]) return false;
+    }
+    const auto num = [&](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i) v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const int month = num(5, 2), day = num(8, 2);
+    if (month < 1 || month > 12 || day < 1 || day > 28 || num(11, 2) > 23 || num(14, 2) > 59 || num(17, 2) > 59)
+        return false;  // days past 28 take the full check
+    return t.size() == 19 || t.compare(20, 6, "000000") != 0;
+}
+}  // namespace
+
 std::optional<std::string> normalize_datetime(const std::string& text) {
+    if (is_canonical_datetime(text)) return text;
     static const QRegularExpression re(
         R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?: (\d{1,2}):(\d{1,2}):(\d{1,2})(?:\.(\d{1,6}))?)?$)");
     const auto m = re.match(QString::fromStdString(text));
@@ -324,7 +354,9 @@ QVariant to_db(const Column& column, const Json& value) {
         case K::Blob:
             if (value.is_binary()) {
                 const auto& bytes = value.get_binary();
-                return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+                QByteArray out = empty_bytes();
+                out.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+                return out;
             }
             if (value.is_string()) return text_to_blob(value.get<std::string>());
             return text_to_blob(value.dump());
@@ -434,12 +466,6 @@ Json opt_json(const std::optional<QUuid>& v) {
     return v ? Json(v->toString(QUuid::WithoutBraces).toStdString()) : Json(nullptr);
 }
 
-QString value_text(const Json& v) {
-    if (v.is_null()) return "None";
-    if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    return QString::fromStdString(v.dump());
-}
 
 }  // namespace
 
@@ -485,23 +511,37 @@ Setting Setting::from_row(const Json& row) {
     return s;
 }
 
-QString song_details(const Json& row) {
+namespace {
+std::string value_text_std(const Json& v) {
+    if (v.is_null()) return "None";
+    if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
+    if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
+    if (v.is_string()) return v.get<std::string>();
+    return v.dump();
+}
+}  // namespace
+
+std::string song_details_text(const Json& row) {
     static const Json null_value = nullptr;
     auto get = [&](const char* key) -> const Json& {
         auto it = row.find(key);
         return it == row.end() ? null_value : *it;
     };
     const Json& division = get("division");
-    QString label = "None";
-    if (!truth(division)) {
-        label = QString::fromStdString(*MetronomeConst::division_label(MetronomeConst::DEFAULT_DIVISION));
-    } else if (division.is_number_integer()) {
-        if (const std::string* l = MetronomeConst::division_label(static_cast<int>(division.get<int64_t>())))
-            label = QString::fromStdString(*l);
-    }
-    return value_text(get("count_to")) + " | " + label + " | " + value_text(get("tempo_normal")) + " | " +
-           value_text(get("tempo_concert"));
+    const std::string* label = nullptr;
+    if (!truth(division)) label = MetronomeConst::division_label(MetronomeConst::DEFAULT_DIVISION);
+    else if (division.is_number_integer()) label = MetronomeConst::division_label(static_cast<int>(division.get<int64_t>()));
+    std::string out = value_text_std(get("count_to"));
+    out += " | ";
+    out += label ? *label : std::string("None");
+    out += " | ";
+    out += value_text_std(get("tempo_normal"));
+    out += " | ";
+    out += value_text_std(get("tempo_concert"));
+    return out;
 }
+
+QString song_details(const Json& row) { return QString::fromStdString(song_details_text(row)); }
 
 QString playlist_details(const Json& row) {
     qsizetype count = 0;
@@ -930,6 +970,118 @@ std::optional<int> save(const ModelMeta& model, Json& row, bool force_insert) {
     return save_once(model, row, force_insert);
 }
 
+namespace {
+
+// The raw handle of the shared connection. List reads step through SQLite directly: the row-by-row
+// QVariant path costs more than the whole list may take.
+sqlite3* raw_handle() {
+    QSqlDatabase db = database_connection();
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) throw DatabaseError("not an SQLite connection");
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+[[noreturn]] void raise_handle_error(sqlite3* db, int code) { raise_sqlite_error(code, sqlite3_errmsg(db)); }
+
+void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v) {
+    int rc;
+    if (v.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool) {
+        rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+    } else if (v.typeId() == QMetaType::Double) {
+        rc = sqlite3_bind_double(stmt, index, v.toDouble());
+    } else if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = v.toByteArray();
+        rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                 SQLITE_TRANSIENT);
+    } else {
+        const QByteArray text = v.toString().toUtf8();
+        rc = sqlite3_bind_text64(stmt, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (rc != SQLITE_OK) raise_handle_error(db, rc);
+}
+
+std::string column_text(sqlite3_stmt* stmt, int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i))) : std::string();
+}
+
+// Click patterns and song orders are compact lists of small integers (json() stored them without
+// blanks); they are read here without the general parser. Anything else returns false.
+bool parse_int_list(const char* p, size_t n, Json& out) {
+    if (n < 2 || p[0] != '[' || p[n - 1] != ']') return false;
+    out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    items.reserve(static_cast<size_t>(std::count(p, p + n, ',')) + 1);
+    size_t i = 1;
+    if (i == n - 1) return true;
+    while (i < n - 1) {
+        bool negative = false;
+        if (p[i] == '-') {
+            negative = true;
+            ++i;
+        }
+        const size_t start = i;
+        int64_t v = 0;
+        while (i < n - 1 && p[i] >= '0' && p[i] <= '9' && i - start < 18) v = v * 10 + (p[i++] - '0');
+        if (i == start || (p[start] == '0' && i - start > 1)) return false;
+        items.emplace_back(negative ? -v : v);
+        if (i == n - 1) return true;
+        if (p[i] != ',') return false;
+        ++i;
+    }
+    return false;
+}
+
+Json read_column(const Column& column, sqlite3_stmt* stmt, int i) {
+    const int type = sqlite3_column_type(stmt, i);
+    if (type == SQLITE_NULL) return nullptr;
+    switch (column.kind) {
+        case K::Auto:
+        case K::Integer:
+        case K::SmallInteger:
+            if (type == SQLITE_INTEGER) return static_cast<int64_t>(sqlite3_column_int64(stmt, i));
+            if (type == SQLITE_FLOAT) return static_cast<int64_t>(sqlite3_column_double(stmt, i));
+            return column_text(stmt, i);
+        case K::Boolean:
+            return sqlite3_column_int64(stmt, i) != 0;
+        case K::Char:
+            return column_text(stmt, i);
+        case K::JSON: {
+            const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            if (Json list; raw && parse_int_list(raw, static_cast<size_t>(sqlite3_column_bytes(stmt, i)), list))
+                return list;
+            std::string text = column_text(stmt, i);
+            Json parsed = Json::parse(text, nullptr, false);
+            if (parsed.is_discarded()) return text;
+            return parsed;
+        }
+        case K::DateTime: {
+            std::string text = column_text(stmt, i);
+            if (is_canonical_datetime(text)) return Json(std::move(text));
+            if (auto normal = normalize_datetime(text)) return *normal;
+            return text;
+        }
+        case K::Blob: {
+            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
+            const int n = sqlite3_column_bytes(stmt, i);
+            return Json::binary(std::vector<std::uint8_t>(data, data + n));
+        }
+        case K::UUID:
+            return from_db(column, QString::fromStdString(column_text(stmt, i)));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::vector<Json> select_rows(const ModelMeta& model, const QString& where_sql, const QVariantList& binds,
                               const QString& order_sql, int limit) {
     QStringList cols;
@@ -938,15 +1090,26 @@ std::vector<Json> select_rows(const ModelMeta& model, const QString& where_sql, 
     if (!where_sql.isEmpty()) sql += " WHERE " + where_sql;
     if (!order_sql.isEmpty()) sql += " ORDER BY " + order_sql;
     if (limit >= 0) sql += QString(" LIMIT %1").arg(limit);
-    const auto raw = execute_sql(sql, binds);
+
+    sqlite3* db = raw_handle();
+    Statement st;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &st.stmt, nullptr);
+    if (rc != SQLITE_OK) raise_handle_error(db, rc);
+    for (int i = 0; i < binds.size(); ++i) bind_value(db, st.stmt, i + 1, binds[i]);
+
     std::vector<Json> rows;
-    rows.reserve(raw.size());
-    for (const auto& values : raw) {
+    const int n = static_cast<int>(model.columns.size());
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
         Json row = Json::object();
-        for (size_t i = 0; i < model.columns.size(); ++i)
-            row[model.columns[i].name] = from_db(model.columns[i], values[i]);
+        auto& members = row.get_ref<Json::object_t&>();
+        members.reserve(static_cast<size_t>(n) + 1);  // room for "details"
+        for (int i = 0; i < n; ++i)
+            members.emplace_back(model.columns[static_cast<size_t>(i)].name,
+                                 read_column(model.columns[static_cast<size_t>(i)], st.stmt, i));
         rows.push_back(std::move(row));
     }
+    if (rc != SQLITE_DONE) raise_handle_error(db, rc);
     return rows;
 }
 

@@ -189,6 +189,7 @@ struct Playlist {
 
 // The display texts of list rows, from a field dictionary.
 QString song_details(const Json& row);
+std::string song_details_text(const Json& row);
 QString playlist_details(const Json& row);
 
 // ---- connection ---------------------------------------------------------------------------------

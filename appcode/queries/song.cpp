@@ -10,7 +10,7 @@ QString name_order(bool case_sensitive) { return case_sensitive ? "\"name\"" : "
 }  // namespace
 
 std::vector<Json> SongQueries::list_rows(std::vector<Json> rows) {
-    for (Json& row : rows) row["details"] = song_details(row).toStdString();
+    for (Json& row : rows) row.get_ref<Json::object_t&>().emplace_back("details", song_details_text(row));
     return rows;
 }
 

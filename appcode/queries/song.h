@@ -7,7 +7,7 @@
 namespace rvx {
 
 struct SongListOptions {
-    std::optional<bool> covers;     // only covers (true) or only other songs (false); none: both
+    std::optional<bool> covers = std::nullopt;  // only covers (true) or only other songs (false); none: both
     bool without_favorites = true;  // leave the favourites out
     bool case_sensitive = false;    // order by name in byte order instead of LOWER(name)
 };
