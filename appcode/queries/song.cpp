@@ -1,0 +1,98 @@
+#include "appcode/queries/song.h"
+
+#include "appcode/const.h"
+#include "appcode/utils/misc.h"
+
+namespace rvx {
+
+namespace {
+QString name_order(bool case_sensitive) { return case_sensitive ? "\"name\"" : "LOWER(\"name\")"; }
+}  // namespace
+
+std::vector<Json> SongQueries::list_rows(std::vector<Json> rows) {
+    for (Json& row : rows) row.get_ref<Json::object_t&>().emplace_back("details", song_details_text(row));
+    return rows;
+}
+
+std::optional<Song> SongQueries::get_song_by_name(const QString& name) const {
+    auto rows = select_rows(model(), "\"name\" = ?", {name}, {}, 1);
+    if (rows.empty()) return std::nullopt;
+    return Song::from_row(rows.front());
+}
+
+std::vector<Json> SongQueries::get_by_list_of_id(const std::vector<qint64>& idx_list) const {
+    return list_rows(detail::rows_by_list_of_id(model(), idx_list));
+}
+
+std::vector<Json> SongQueries::get_all_songs(const SongListOptions& options) const {
+    QStringList where;
+    QVariantList binds;
+    if (options.covers) {
+        where << "\"is_cover\" = ?";
+        binds << (*options.covers ? 1 : 0);
+    }
+    if (options.without_favorites) where << "\"favorite\" = 0";
+    return list_rows(select_rows(model(), where.join(" AND "), binds, name_order(options.case_sensitive)));
+}
+
+std::vector<Json> SongQueries::get_favorites(bool case_sensitive) const {
+    return list_rows(select_rows(model(), "\"favorite\" = 1", {}, name_order(case_sensitive)));
+}
+
+std::vector<Json> SongQueries::get_favorites_for_metronome() const {
+    return list_rows(select_rows(model(), "\"favorite\" = 1"));
+}
+
+Song SongQueries::create_song(const Json& data) const {
+    Json row = new_record(model(), data);
+    (void)save(model(), row);
+    return Song::from_row(row);
+}
+
+Song SongQueries::create_favorites(Json& data) const {
+    data["favorite"] = true;
+    data["is_cover"] = false;
+    // Stored at once, so the concert tab never meets a favourite without a division.
+    if (!data.contains("division") || data["division"].is_null()) data["division"] = MetronomeConst::DEFAULT_DIVISION;
+    return create_song(data);
+}
+
+void SongQueries::remove_from_favorite(const QString& name) const {
+    const Json row = get_row(model(), "\"name\" = ? AND \"favorite\" = 1", {name});
+    remove(row.at("id").get<qint64>());
+}
+
+Song SongQueries::update_song(std::optional<qint64> song_idx, const Json& data) const {
+    Json row = detail::row_by_id(model(), song_idx);
+    if (data.is_object())
+        for (const auto& [key, value] : data.items())
+            if (model().has_column(key)) row[key] = value;
+    (void)save(model(), row);
+    return Song::from_row(row);
+}
+
+void SongQueries::remove_song_by_id(std::optional<qint64> song_idx) const {
+    const Json row = detail::row_by_id(model(), song_idx);
+    remove(row.at("id").get<qint64>());
+}
+
+Json& SongQueries::fix_if_needed(Json& data) const {
+    if (!data.is_array()) return data;
+    for (Json& row : data) {
+        if (row.is_object() && !row.contains("division")) {
+            const auto name = row.find("name");
+            debug_print("fixing missing division",
+                        name == row.end() || !name->is_string() ? (name == row.end() ? std::string("None") : name->dump())
+                                                                : name->get<std::string>());
+            row["division"] = MetronomeConst::DEFAULT_DIVISION;
+        }
+    }
+    return data;
+}
+
+void SongQueries::restore_from_backup(Json& data) const {
+    check_backup_rows(model(), data);
+    insert_backup_rows(model(), fix_if_needed(data));
+}
+
+}  // namespace rvx
