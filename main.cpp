@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "appcode/utils/close_signals.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/startup.h"
@@ -44,12 +45,8 @@ int main(int argc, char** argv) {
     app.icon = icon_path;
     app.title = QString::fromLatin1(WINDOW_TITLE);
 
-    // Plain root window until the application shell takes over.
-    QWidget window;
-    window.setWindowTitle(app.title);
-    window.setWindowIcon(QIcon(app.icon));
-    apply_window_setup(window, startup.window);
-    app.main_root = &window;
-    window.show();
-    return qapp.exec();
+    return app.run([&](QWidget& window) {
+        window.setWindowIcon(QIcon(app.icon));
+        apply_window_setup(window, startup.window);
+    });
 }

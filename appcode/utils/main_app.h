@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -112,8 +113,8 @@ public:
     // Application lifecycle (defined with the initialisation chain).
     // Builds the state and the root window; throws when a stage fails.
     QWidget* build();
-    // build(), show the window, run the event loop, clean up; the process exit status.
-    int run();
+    // build(), prepare and show the window, run the event loop, clean up; the process exit status.
+    int run(const std::function<void(QWidget&)>& prepare_window = {});
     void _init_app();
     void cleanups_on_exit();
     void _show_debug_info();

@@ -45,7 +45,7 @@ bool ScreenHelper::open(const QString& screen_to_open) {
         return false;
     }
     last_opened_screen = sm->current();
-    sm->transition = FadeTransition{0.1};  // enter
+    sm->transition = ScreenTransitions::ENTER;
     Screen* screen = factory(screen_to_open);
     opened_screen = screen;
     sm->add_widget(screen);
@@ -56,9 +56,9 @@ bool ScreenHelper::open(const QString& screen_to_open) {
 void ScreenHelper::close() {
     ScreenManager* sm = screen_manager();
     if (!sm || !last_opened_screen) return;
-    sm->transition = FadeTransition{0.1};  // close
+    sm->transition = ScreenTransitions::CLOSE;
     sm->set_current(*last_opened_screen);
-    sm->transition = FadeTransition{0.1};  // default
+    sm->transition = ScreenTransitions::DEFAULT;
     if (opened_screen) sm->remove_widget(opened_screen);
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "appcode/const.h"
+
 class QLabel;
 class QVariantAnimation;
 
@@ -22,10 +24,6 @@ signals:
     void entered();
 };
 
-// Cross-fade between screens.
-struct FadeTransition {
-    double duration = 0.1;  // seconds
-};
 
 // Holds the screens by name and fades from one to the next.
 class ScreenManager : public QStackedWidget {

@@ -1,0 +1,293 @@
+// The application's initialisation chain, its re-initialisation operations and its events.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QStandardPaths>
+#include <exception>
+
+#include "appcode/const.h"
+#include "appcode/models.h"
+#include "appcode/queries/setting.h"
+#include "appcode/queries/user.h"
+#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/close_signals.h"
+#include "appcode/utils/clickers/get_best_clicker.h"
+#include "appcode/utils/clickers/legacy.h"
+#include "appcode/utils/file_tools.h"
+#include "appcode/utils/footswitch/base.h"
+#include "appcode/utils/footswitch/init_footswitch.h"
+#include "appcode/utils/main_app.h"
+#include "appcode/utils/misc.h"
+#include "appcode/utils/platform.h"
+#include "appcode/utils/tab_protocol.h"
+#include "appcode/views/hub.h"
+#include "appcode/views/screen_helper.h"
+#include "appcode/widgets/prompt_box.h"
+#include "appcode/widgets/screen_lock.h"
+#include "kivy_translate/kvtranslate.h"
+#include "translations/kv_translations.h"
+#include "appcode/views/metronome/metronome_tab.h"
+
+namespace rvx {
+
+namespace {
+// The root window: the screen manager fills it; closing it asks the application first.
+class RootWindow : public QWidget {
+public:
+    explicit RootWindow(MainApp* app) : app_(app) { setObjectName("main_root"); }
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (app_->on_request_close()) event->ignore();
+        else event->accept();
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (app_->sm) app_->sm->setGeometry(rect());
+    }
+private:
+    MainApp* app_;
+};
+bool g_cleanup_registered = false;
+
+std::vector<HubScreen::TabSpec> default_hub_tabs() {
+    return {{QString(QChar(0xF04B)), "Metronome", [] { return new MetronomeTabbedPanelItem(); }}};
+}
+}  // namespace
+
+QWidget* MainApp::build() {
+    title = "Rytmovex";
+    _init_app();
+    auto* sm_widget = qobject_cast<ScreenManager*>(sm.data());
+    sm_widget->set_current("hub");
+    auto* root = new RootWindow(this);
+    root->setWindowTitle(title);
+    if (!icon.isEmpty()) root->setWindowIcon(QIcon(icon));
+    sm_widget->setParent(root);
+    sm_widget->setGeometry(root->rect());
+    main_root = root;
+    install_error_box(root);
+    connect(this, &MainApp::screen_locked_changed, this, [this](bool) { on_screen_locked(); });
+    return root;
+}
+
+void MainApp::_init_app() {
+    g_cleanup_registered = true;
+    temp_dir = prepare_temp_dir();
+    if (user_data_dir.isEmpty()) user_data_dir = rvx::user_data_dir();
+    QDir().mkpath(user_data_dir);
+    initialize_connection_to_db(user_data_dir);
+    queries_settings = std::make_shared<SettingQueries>();
+    queries_settings->init_if_empty();
+    validate_database();
+    queries_settings->fix_if_needed();
+    settings = queries_settings->load_settings();
+    _init_preferences();
+    _init_colors();
+    _init_online_account();
+    std::string lang = "EN";
+    if (settings.contains("lang") && settings["lang"].is_string()) lang = settings["lang"].get<std::string>();
+    _init_translations(lang);
+    _init_footswitch();
+    _init_clickers();
+    _init_disabled_features();
+    _init_screens();
+    _show_debug_info();
+}
+
+int MainApp::run(const std::function<void(QWidget&)>& prepare_window) {
+    int status = 0;
+    try {
+        QWidget* root = build();
+        if (prepare_window) prepare_window(*root);
+        install_close_on_signals([this]() {
+            if (main_root) main_root->close();
+        });
+        root->show();
+        status = QApplication::exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        status = 1;
+    }
+    // The footswitch thread stops before any widget goes.
+    if (g_cleanup_registered) cleanups_on_exit();
+    delete main_root.data();
+    return status;
+}
+
+void MainApp::cleanups_on_exit() {
+    g_cleanup_registered = false;
+    try {
+        if (footswitch) {
+            debug_print("closing footswitch connection");
+            footswitch->disconnect();
+        }
+    } catch (const std::exception& e) {
+        print_line(e.what());
+    }
+    try {
+        clean_temp_dir();
+    } catch (const std::exception& e) {
+        debug_print(e.what());
+    }
+}
+
+static Json dict_or_empty(const Json& value) { return value.is_object() && !value.empty() ? value : Json::object(); }
+
+void MainApp::_init_preferences() { preferences = dict_or_empty(queries_settings->get_setting("preferences")); }
+
+void MainApp::_init_colors() {
+    ColorPallet pallet;
+    pallet.red = QColor::fromRgbF(1, 0, 0, 1);
+    pallet.yellow = QColor::fromRgbF(0.8f, 0.8f, 0, 1);
+    pallet.green = QColor::fromRgbF(0, 1, 0, 1);
+    const char* table[4][2] = {{"#000000", "#222222"}, {"#246528", "#3D7C41"},
+                               {"#9E854D", "#FFAB00"}, {"#8F4D4F", "#D50100"}};
+    for (int strength = 0; strength < 4; ++strength)
+        pallet.dots[strength] = DotColors{QColor(table[strength][0]), QColor(table[strength][1])};
+    color_pallet = pallet;
+}
+
+void MainApp::_init_online_account() { user_data = UserQueries().get_data(); }
+
+void MainApp::_init_translations(const std::string& requested) {
+    std::string lang = requested;
+    if (!ChoicesLanguageEnum::is_member(lang)) {
+        print_line("unsupported language... fallback to EN");
+        lang = "EN";
+    }
+    Trans::switch_language(lang);
+    if (Trans::kv_translations.empty()) Trans::kv_translations = kv_translation_ids();
+    Trans::refresh_translations();
+    for (const auto& widget : std::vector<QPointer<QObject>>(labels))
+        if (auto* r = dynamic_cast<Relabelable*>(widget.data())) r->reset_label();
+}
+
+void MainApp::_init_footswitch() {
+    footswitch_settings = dict_or_empty(queries_settings->get_setting("footswitch_settings"));
+    footswitch = init_footswitch();
+    debug_print("FOOTSWITCH SETTINGS", footswitch_settings);
+    const bool configured = footswitch_settings.contains("label") && footswitch_settings["label"].is_string() &&
+                            !footswitch_settings["label"].get<std::string>().empty();
+    if (get_preference("connect_footswitch_on_start").value_or(false) && configured) {
+        debug_print("autoconnect footswitch");
+        autostart_footswitch_event =
+            Clock::instance().schedule_interval([this]() { _reconnect_footswitch(true); }, 2.0, this);
+    }
+}
+
+void MainApp::_reconnect_footswitch(bool autostart, bool connect_now) {
+    const bool configured = footswitch_settings.contains("label") && footswitch_settings["label"].is_string() &&
+                            !footswitch_settings["label"].get<std::string>().empty();
+    if (!configured) {
+        debug_print("footswitch not configured");
+        // Choosing no footswitch closes an open one.
+        if (!autostart && !connect_now && footswitch && footswitch->connected) footswitch->disconnect();
+        return;
+    }
+    if (autostart && footswitch && footswitch->connected) {
+        // The start-up attempt never closes a connection the user made meanwhile.
+        autostart_footswitch_event.cancel();
+        autostart_footswitch_event = ClockEvent();
+        return;
+    }
+    if (footswitch && footswitch->connected) footswitch->disconnect();
+    footswitch = init_footswitch();
+    footswitch->silent = autostart;
+    if (autostart || connect_now) footswitch->start();
+    if (autostart && autostart_footswitch_event) {
+        autostart_footswitch_event.cancel();
+        autostart_footswitch_event = ClockEvent();
+    }
+}
+
+void MainApp::_disconnect_footswitch() {
+    footswitch_settings = dict_or_empty(queries_settings->get_setting("footswitch_settings"));
+    if (footswitch) footswitch->disconnect();
+}
+
+void MainApp::_init_clickers() {
+    debug_print("initializing clickers");
+    audio_preferences = dict_or_empty(queries_settings->get_setting("sound_settings"));
+    set_visual_clicker(nullptr);
+    const bool rebuild = static_cast<bool>(AudioClickerClass);
+    if (AudioClickerClass) {
+        AudioClickerClass->stop();
+        AudioClickerClass->destroy();
+        AudioClickerClass.reset();
+    }
+    if (!rebuild) {
+        AudioClickerClass = get_best_clicker();
+        return;
+    }
+    // A rebuild that fails must not leave the program without an engine: say so, use the fallback.
+    try {
+        AudioClickerClass = get_best_clicker();
+    } catch (const std::exception& e) {
+        show_error(QString::fromStdString(e.what()));
+        AudioClickerClass = LegacyClicker::create();
+    }
+}
+
+void MainApp::_init_disabled_features() {
+    disabled_features.clear();
+    if (device != "android" && device != "ios") disabled_features.push_back("rate_app");
+    if (device == "ios") {
+        disabled_features.push_back("footswitch");
+        disabled_features.push_back("donations");
+        disabled_features.push_back("register");
+    }
+}
+
+void MainApp::_init_screens() {
+    auto* manager = new ScreenManager();
+    sm = manager;
+    manager->add_widget(new HubScreen("hub", default_hub_tabs()));
+}
+
+void MainApp::_show_debug_info() {
+    const std::string user_dir = "user_dir " + user_data_dir.toStdString();
+    const std::string program_dir = "app_dir " + (app_dir.isEmpty() ? QCoreApplication::applicationDirPath() : app_dir).toStdString();
+    debug_print(user_dir);
+    debug_print(program_dir);
+    print_line(user_dir);
+    print_line(program_dir);
+}
+
+bool MainApp::on_pause() {
+    if (device == "android" && !get_preference("android_keep_clicking").value_or(false)) {
+        if (auto* tab = dynamic_cast<TabPlayable*>(current_tab())) tab->play_pause(true);
+    }
+    return true;
+}
+
+void MainApp::on_resume() {
+    if (device == "android") layout_fixes_after_restore();
+}
+
+void MainApp::layout_fixes_after_restore() {
+    if (device == "android") Platform::instance().run_on_ui_thread([]() { Platform::instance().hide_system_bars(); });
+}
+
+bool MainApp::on_request_close() {
+    if (AudioClickerClass) {
+        AudioClickerClass->stop();
+        AudioClickerClass->destroy();
+    }
+    return false;
+}
+
+void MainApp::on_screen_locked() {
+    if (screen_locked()) {
+        auto* lock = new ScreenLock(main_root);
+        pop = lock;
+        lock->open();
+    } else {
+        if (auto* lock = qobject_cast<ScreenLock*>(pop.data())) {
+            lock->dismiss();
+            lock->deleteLater();
+        }
+        if (auto* tab = dynamic_cast<TabLockable*>(lock_caller.data())) tab->lock_toggle();
+        lock_caller = nullptr;
+    }
+}
+
+}  // namespace rvx

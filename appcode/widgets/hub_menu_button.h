@@ -1,0 +1,56 @@
+#pragma once
+#include <QAbstractButton>
+#include <QString>
+#include <optional>
+
+#include "appcode/utils/tab_protocol.h"
+
+namespace rvx {
+
+// Header of a hub tab: an icon glyph and the translated label as markup, rebuilt by reset_label().
+class HubMenuButton : public QAbstractButton, public Relabelable {
+    Q_OBJECT
+public:
+    // label_id: the message id of the label, read from the application's translation table.
+    HubMenuButton(const QString& icon, const QString& label_id, QWidget* parent = nullptr);
+
+    QString icon;
+    QString label_id;
+    int label_size = 12;
+    QString label() const;
+    QString text() const { return text_; }
+
+    void on_kv_post() { reset_label(); }
+    void reset_label() override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
+// The footswitch glyph at the right end of the tab strip: dim white (none), white (configured),
+// red (connected); a release connects or disconnects the footswitch.
+class HubMenuFootswitchButton : public QAbstractButton, public FootswitchIndicator {
+    Q_OBJECT
+public:
+    explicit HubMenuFootswitchButton(QWidget* parent = nullptr);
+
+    void set_connected(std::optional<bool> connected) override;
+    std::optional<bool> connected() const override { return connected_; }
+    void toggle_connection(std::optional<bool> state = std::nullopt);
+    QColor color() const { return color_; }
+    static QColor color_for(std::optional<bool> connected);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void on_connected();
+    std::optional<bool> connected_;
+    QColor color_;
+};
+
+}  // namespace rvx

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "support/test_support.h"
+
+namespace {
+
+// The real program with private per-user and temporary folders: it builds its database, shows
+// the hub and, on a close request, exits cleanly and leaves no temporary folder behind.
+TEST(Program, FirstStartBuildsTheDatabaseAndExitsCleanlyOnAClose) {
+    QTemporaryDir home;
+    const QString config = home.path() + "/config";
+    const QString tmp = home.path() + "/tmp";
+    QDir().mkpath(config);
+    QDir().mkpath(tmp);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+    env.insert("TMPDIR", tmp);
+    env.remove("RYTMODEBUG");
+    program.setProcessEnvironment(env);
+    program.start(rvx::test::build_dir() + "/rytmovex");
+    ASSERT_TRUE(program.waitForStarted());
+
+    QByteArray out;
+    ASSERT_TRUE(rvx::test::wait_until([&] {
+        out += program.readAllStandardOutput();
+        return out.contains("app_dir ");
+    }, 15000)) << out.toStdString() << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(config + "/main/rytmovex.db"));
+    EXPECT_TRUE(out.contains(("user_dir " + config + "/main").toUtf8())) << out.toStdString();
+    EXPECT_EQ(QDir(tmp).entryList({"rytmovex_*"}, QDir::Dirs).size(), 1);
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(QDir(tmp).entryList({"rytmovex_*"}, QDir::Dirs).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "appcode/utils/main_app.h"
+#include "appcode/utils/metrics.h"
+#include "appcode/utils/tab_protocol.h"
+#include "appcode/views/hub.h"
+#include "appcode/widgets/hub_menu_button.h"
+#include "support/test_support.h"
+
+using namespace rvx;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class PlayingTab : public QWidget, public TabInit, public TabPlayable, public TabHoldRepeat {
+public:
+    explicit PlayingTab(std::string name) : name_(std::move(name)) {}
+    void init() override { g_calls.push_back(name_ + ".init"); }
+    bool play() const override { return playing; }
+    void play_pause(std::optional<bool> force_stop) override {
+        g_calls.push_back(name_ + ".play_pause");
+        if (force_stop.value_or(false)) playing = false;
+    }
+    void stop_hold_button() override { g_calls.push_back(name_ + ".stop_hold"); }
+    bool playing = false;
+
+private:
+    std::string name_;
+};
+
+class ConcertLikeTab : public PlayingTab, public TabClosesPopups {
+public:
+    ConcertLikeTab() : PlayingTab("concert") {}
+    void _close_all_popups() override { g_calls.push_back("concert.close_popups"); }
+};
+
+class HubTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        app.device = "linux";
+        hub = new HubScreen("hub", {{QString(QChar(0xF04B)), "Metronome", [] { return new PlayingTab("metronome"); }},
+                                    {QString(QChar(0xF008)), "Concert", [] { return new ConcertLikeTab(); }},
+                                    {QString(QChar(0xF085)), "Settings", [] { return new QWidget(); }}});
+        hub->resize(800, 360);
+        hub->show();
+    }
+    void TearDown() override { delete hub; }
+    MainApp app;
+    HubScreen* hub = nullptr;
+};
+
+TEST_F(HubTest, BuildingInitialisesTheFirstTabOnceAndRegistersTheHeaders) {
+    EXPECT_EQ(g_calls, std::vector<std::string>{"metronome.init"});
+    EXPECT_EQ(app.current_tab(), hub->tab_items()[0]);
+    EXPECT_EQ(app.labels.size(), 3u);
+    EXPECT_EQ(app.footswitch_button.data(), hub->footswitch_button());
+}
+
+TEST_F(HubTest, ChangingTabsRunsTheHooksByCapability) {
+    auto* metronome = static_cast<PlayingTab*>(hub->tab_items()[0]);
+    metronome->playing = true;
+    g_calls.clear();
+    QTest::mousePress(hub->headers()[2], Qt::LeftButton);  // settings: offers nothing
+    EXPECT_FALSE(metronome->playing);
+    EXPECT_EQ(app.current_tab(), hub->tab_items()[2]);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"metronome.stop_hold", "metronome.play_pause", "concert.stop_hold",
+                                                 "concert.play_pause", "concert.close_popups"}));
+    g_calls.clear();
+    QTest::mousePress(hub->headers()[1], Qt::LeftButton);
+    EXPECT_EQ(g_calls.front(), "concert.init");
+    EXPECT_EQ(app.current_tab(), hub->tab_items()[1]);
+    g_calls.clear();
+    QTest::mousePress(hub->headers()[1], Qt::LeftButton);  // the tab on show: no change
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(HubTest, HeadersShareTheStripBesideTheFootswitchButton) {
+    for (int width : {800, 480, 1200}) {
+        hub->resize(width, 360);
+        const int expected = static_cast<int>((width - dp(42)) / 3.0 - dp(1));
+        for (HubMenuButton* header : hub->headers()) {
+            EXPECT_EQ(header->width(), expected) << width;
+            EXPECT_EQ(header->height(), 42);
+        }
+        EXPECT_EQ(hub->footswitch_button()->geometry(), QRect(width - 42, 2, 42, 44)) << width;
+    }
+}
+
+TEST_F(HubTest, HeaderMarkupFollowsTheLabelPreference) {
+    HubMenuButton* header = hub->headers()[0];
+    EXPECT_EQ(header->text(), QString("[font=res/rezizur.otf]") + QChar(0xF04B) +
+                                  "[/font]    [size=12][color=#CCCCCC]Metronome[/color][/size]");
+    app.preferences["show_labels_on_icons"] = false;
+    header->reset_label();
+    EXPECT_EQ(header->text(), QString("[font=res/rezizur.otf]") + QChar(0xF04B));
+}
+
+TEST(FootswitchIndicator, StartStateAndColours) {
+    MainApp app;
+    app.device = "linux";
+    {
+        HubMenuFootswitchButton none;
+        EXPECT_EQ(none.connected(), std::nullopt);
+        EXPECT_EQ(none.color(), QColor::fromRgbF(1, 1, 1, 0.3f));
+    }
+    app.footswitch_settings = Json{{"label", "FS"}, {"connection", "rtmidi"}, {"address", "FS:0"}};
+    {
+        HubMenuFootswitchButton configured;
+        EXPECT_EQ(configured.connected(), std::optional<bool>(false));
+        EXPECT_EQ(configured.color(), QColor::fromRgbF(1, 1, 1, 1));
+        configured.set_connected(true);
+        EXPECT_EQ(configured.color(), QColor::fromRgbF(1, 0, 0, 1));
+    }
+    app.disabled_features = {"footswitch"};
+    {
+        HubMenuFootswitchButton disabled;
+        EXPECT_EQ(disabled.connected(), std::nullopt);
+        disabled.toggle_connection();  // ignored
+    }
+}
+
+}  // namespace
