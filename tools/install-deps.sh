@@ -9,7 +9,7 @@ PACKAGES=(
   pybind11-dev python3-dev libboost-dev
   gettext sed fonts-font-awesome
   googletest libbenchmark-dev libcpp-httplib-dev
-  jackd2 libasound2-plugins pulseaudio
+  jackd2 libjack-jackd2-dev libasound2-plugins pulseaudio
   xvfb xauth
 )
 missing=()
