@@ -76,7 +76,10 @@ void RytmoclickerPA::initializeAudio(bool debug) {
     setDebugEnabled(debug);
     startReporter();
     std::lock_guard lock(streamMutex_);
-    closeStream();  // a second initialisation replaces the first stream
+    // A second initialisation (also after destroyAudio) starts over with a new, stopped stream.
+    endPlayback();
+    setRunning(false);
+    closeStream();
     if (!debug) mute_stderr();
     const PaError initErr = Pa_Initialize();
     if (!debug) unmute_stderr();
