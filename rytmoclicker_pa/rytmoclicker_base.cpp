@@ -14,7 +14,11 @@ namespace rvx {
 // thread, so a thread told to end from inside its own report can finish after the engine is gone.
 struct RytmoclickerBase::ReportChannel {
     boost::lockfree::spsc_queue<ClickReport, boost::lockfree::capacity<kReportCapacity>> queue;
-    sem_t wake;  // sem_post is safe on the audio thread: an atomic and at most one futex wake
+    // The audio thread only pushes: waking a thread would cost a system call in the callback.
+    // While the engine plays, the reporting thread looks every millisecond; otherwise it sleeps
+    // on `wake`, which the caller's side posts.
+    sem_t wake;
+    std::atomic<bool> active{false};
     std::atomic<std::uint64_t> pushed{0};
     std::atomic<std::uint64_t> dropped{0};
     std::atomic<std::uint64_t> delivered{0};
@@ -54,7 +58,11 @@ struct RytmoclickerBase::ReportChannel {
     static void run(std::shared_ptr<ReportChannel> self) {
         self->reporterId.store(std::this_thread::get_id());
         while (!self->quit.load(std::memory_order_acquire)) {
-            while (sem_wait(&self->wake) != 0 && errno == EINTR) {
+            if (self->active.load(std::memory_order_acquire)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else {
+                while (sem_wait(&self->wake) != 0 && errno == EINTR) {
+                }
             }
             if (self->quit.load(std::memory_order_acquire)) break;
             self->deliver();
@@ -162,12 +170,15 @@ void RytmoclickerBase::beginPlayback() {
     params_.playing = true;
     ++params_.startGeneration;
     publish();
+    channel_->active.store(true, std::memory_order_release);
+    sem_post(&channel_->wake);
 }
 
 void RytmoclickerBase::endPlayback() {
     std::lock_guard lock(controlMutex_);
     params_.playing = false;
     publish();
+    channel_->active.store(false, std::memory_order_release);
 }
 
 // ---- audio thread ----
@@ -207,12 +218,9 @@ void RytmoclickerBase::beginClick(std::size_t frameInBuffer) noexcept {
     currentStrength_ = p.clicks[clickIndex_ - 1];
     currentSound_ = acquireSound(currentStrength_);
     const ClickReport report{framesPlayed_ + frameInBuffer, clickIndex_, currentStrength_};
-    if (channel_->queue.push(report)) {
-        channel_->pushed.fetch_add(1, std::memory_order_acq_rel);
-        reportsPending_ = true;
-    } else {
-        channel_->dropped.fetch_add(1, std::memory_order_relaxed);
-    }
+    // Single writer: a plain store, no locked read-modify-write on the audio thread.
+    std::atomic<std::uint64_t>& counter = channel_->queue.push(report) ? channel_->pushed : channel_->dropped;
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     ++clickIndex_;
     newClick_ = false;
     frameCounter_ = 0;
@@ -241,10 +249,6 @@ void RytmoclickerBase::render(float* out, std::size_t frames) noexcept {
         i += run;
     }
     framesPlayed_ += frames;
-    if (reportsPending_) {
-        reportsPending_ = false;
-        sem_post(&channel_->wake);
-    }
 }
 
 // ---- reporting side ----
@@ -275,6 +279,7 @@ void RytmoclickerBase::stopReporter() {
 bool RytmoclickerBase::waitReportsDelivered(int timeout_ms) {
     ReportChannel& ch = *channel_;
     if (!reporter_.joinable() || ch.reporterId.load() == std::this_thread::get_id()) return true;
+    sem_post(&ch.wake);  // the thread may have gone to sleep before the last reports came
     std::unique_lock lock(ch.idleMutex);
     return ch.idle.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&ch] {
         return ch.delivered.load() >= ch.pushed.load() || ch.quit.load();

@@ -55,19 +55,27 @@ public:
 
     // Anchors click 0 at the next click to begin.
     void restart(std::uint32_t d) {
-        d_ = d;
+        twice_d_ = 2 * std::uint64_t(d);
+        whole_ = 2 * kNumerator / twice_d_;
+        part_ = 2 * kNumerator % twice_d_;
         remainder_ = d;
     }
-    // Length in frames of the next click of the run.
+    // Length in frames of the next click of the run: floor((remainder + 2N) / 2d), without a
+    // division on the audio thread (remainder + part < 4d).
     std::uint32_t next_length() {
-        const std::uint64_t t = remainder_ + 2 * kNumerator;
-        const std::uint64_t len = t / (2 * std::uint64_t(d_));
-        remainder_ = t % (2 * std::uint64_t(d_));
+        std::uint64_t len = whole_;
+        remainder_ += part_;
+        if (remainder_ >= twice_d_) {
+            remainder_ -= twice_d_;
+            ++len;
+        }
         return std::uint32_t(len);
     }
 
 private:
-    std::uint32_t d_ = 480;
+    std::uint64_t twice_d_ = 960;
+    std::uint64_t whole_ = 2 * kNumerator / 960;
+    std::uint64_t part_ = 2 * kNumerator % 960;
     std::uint64_t remainder_ = 480;
 };
 
@@ -192,7 +200,6 @@ private:
     bool newClick_ = true;
     const Sound* currentSound_ = nullptr;
     std::uint64_t framesPlayed_ = 0;
-    bool reportsPending_ = false;
 };
 
 }  // namespace rvx

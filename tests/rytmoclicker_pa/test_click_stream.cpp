@@ -27,6 +27,18 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kN = 48000ull * 60 * 4;
 std::uint64_t ideal_onset(std::uint64_t k, std::uint64_t d) { return (2 * k * kN + d) / (2 * d); }
 
+#ifdef __SANITIZE_ADDRESS__
+// ALSA loads and unloads its plugin modules at every open. Memory still referenced from an
+// unloaded module's data looks leaked to the leak checker; kept resident, it is not.
+const bool g_alsa_plugins_pinned = [] {
+    const QDir dir("/usr/lib/x86_64-linux-gnu/alsa-lib");
+    for (const QString& name : dir.entryList({"libasound_module_*.so"}, QDir::Files)) {
+        dlopen(dir.filePath(name).toLocal8Bit().constData(), RTLD_NOW | RTLD_NODELETE);
+    }
+    return true;
+}();
+#endif
+
 const RytmoclickerApi& api() {
     static const RytmoclickerApi* table = [] {
         const std::string path = rvx::test::build_dir().toStdString() + "/librytmoclicker_pa.so";
