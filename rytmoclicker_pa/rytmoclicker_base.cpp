@@ -38,15 +38,15 @@ struct RytmoclickerBase::ReportChannel {
     std::size_t deliver() {
         std::size_t n = 0;
         ClickReport report;
+        std::shared_ptr<ClickSink> target;
         while (queue.pop(report)) {
-            std::shared_ptr<ClickSink> target;
-            {
+            if (n == 0) {
                 std::lock_guard lock(sinkMutex);
                 target = sink;
             }
             if (target) target->click(report);
             ++n;
-            delivered.fetch_add(1, std::memory_order_acq_rel);
+            delivered.store(delivered.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         }
         if (n) {
             std::lock_guard lock(idleMutex);
@@ -242,7 +242,10 @@ void RytmoclickerBase::render(float* out, std::size_t frames) noexcept {
         std::size_t sounding = 0;
         if (currentSound_ && frameCounter_ < waveSize) {
             sounding = std::min<std::size_t>(run, waveSize - frameCounter_);
-            std::memcpy(out + i, currentSound_->samples + frameCounter_, sounding * sizeof(float));
+            // A plain loop: the compiler vectorises it, where an inlined memcpy of a short,
+            // unknown length becomes a slow string instruction.
+            const float* from = currentSound_->samples + frameCounter_;
+            for (std::size_t k = 0; k < sounding; ++k) out[i + k] = from[k];
         }
         std::memset(out + i + sounding, 0, (run - sounding) * sizeof(float));
         frameCounter_ += std::uint32_t(run);
