@@ -6,7 +6,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-multimedia-dev libgl-dev
   portaudio19-dev librtmidi-dev nlohmann-json3-dev zlib1g-dev
-  pybind11-dev python3-dev
+  pybind11-dev python3-dev libboost-dev
   gettext sed fonts-font-awesome locales
   googletest libbenchmark-dev libcpp-httplib-dev
   jackd2 libjack-jackd2-dev libasound2-plugins pulseaudio
