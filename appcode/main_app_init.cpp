@@ -95,12 +95,13 @@ void MainApp::_init_app() {
 
 int MainApp::run(const std::function<void(QWidget&)>& prepare_window) {
     int status = 0;
+    // Installed first: a request that arrives while the state is built is served by the event loop.
+    install_close_on_signals([this]() {
+        if (main_root) main_root->close();
+    });
     try {
         QWidget* root = build();
         if (prepare_window) prepare_window(*root);
-        install_close_on_signals([this]() {
-            if (main_root) main_root->close();
-        });
         root->show();
         status = QApplication::exec();
     } catch (const std::exception& e) {
