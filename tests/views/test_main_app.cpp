@@ -4,10 +4,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <thread>
 
+#include "appcode/queries/setting.h"
+#include "appcode/queries/song.h"
 #include "appcode/utils/clickers/modules.h"
+#include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
@@ -141,6 +147,89 @@ TEST_F(AppTest, StartupTranslationFallsBackToEnglishForAnUnknownCode) {
     app->_init_translations("pl");
     EXPECT_NE(out.text().find("unsupported language... fallback to EN"), std::string::npos);
     EXPECT_EQ(app->settings.value("lang", ""), "EN");
+}
+
+TEST_F(AppTest, StartAgainstAnOldDatabaseAddsTheMissingColumnAndKeepsTheRows) {
+    build();
+    const QString dir = app->user_data_dir;
+    Json song = {{"name", "Old song"}, {"tempo_normal", 90}, {"tempo_concert", 92}, {"count_to", 3},
+                 {"division", 8}, {"click_order", Json::array({2, 1, 1})}};
+    SongQueries().create_song(song);
+    app->cleanups_on_exit();
+    delete root;
+    root = nullptr;
+    app.reset();
+    {
+        // A database of an older release: the song table without its division column.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "old-db");
+        db.setDatabaseName(dir + "/rytmovex.db");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("ALTER TABLE \"song\" DROP COLUMN \"division\"")) << q.lastError().text().toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("old-db");
+    std::string printed;
+    {
+        test::StdoutCapture out;
+        app = std::make_unique<MainApp>();
+        app->debug = true;
+        app->device = "linux";
+        app->user_data_dir = dir;
+        root = app->build();
+        printed = out.text();
+    }
+    EXPECT_NE(printed.find("Missing columns, need to make migration:"), std::string::npos) << printed;
+    const auto songs = SongQueries().get_all_songs();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0]["name"], "Old song");
+    EXPECT_EQ(songs[0]["tempo_normal"], 90);
+    EXPECT_EQ(songs[0]["division"], 4);  // repaired at start-up
+}
+
+// The start-up auto-connect makes one silent attempt 2 s after the footswitch stage, then stops.
+TEST_F(AppTest, AutoConnectMakesOneSilentAttemptAndCancelsItsTimer) {
+    build();
+    app->queries_settings->update_settings(
+        Json{{"footswitch_settings", Json{{"label", "FS-1"}, {"connection", "MIDI"}, {"address", "FS-1:0"}}},
+             {"preferences", Json{{"connect_footswitch_on_start", true}}}});
+    app->_init_preferences();
+    int errors = 0;
+    app->error_presenter = [&](const QString&, const QString&) { ++errors; };
+    ScopedManualClock clock;
+    app->_init_footswitch();
+    ASSERT_TRUE(app->autostart_footswitch_event.is_active());
+    const auto first = app->footswitch;
+    clock.advance(1.9);
+    EXPECT_EQ(app->footswitch, first);
+    clock.advance(0.1);  // the first tick replaces the driver and starts it silently
+    EXPECT_NE(app->footswitch, first);
+    EXPECT_FALSE(app->autostart_footswitch_event.is_active());
+    clock.advance(0.5);  // the driver's wait before it opens; no such device here
+    test::process_events();
+    EXPECT_FALSE(app->footswitch->connected);
+    EXPECT_EQ(errors, 0);
+    auto* button = dynamic_cast<FootswitchIndicator*>(app->footswitch_button.data());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->connected(), std::optional<bool>(false));
+    const auto second = app->footswitch;
+    clock.advance(10.0);
+    EXPECT_EQ(app->footswitch, second);  // no further attempt
+
+    // A connect request from the hub button is not silent.
+    static_cast<HubMenuFootswitchButton*>(app->footswitch_button.data())->toggle_connection();
+    clock.advance(0.5);
+    ASSERT_TRUE(test::wait_until([&] { return errors == 1; }));
+}
+
+TEST_F(AppTest, ChoosingNoFootswitchClosesTheOpenDriverOnly) {
+    build();
+    app->footswitch_settings = Json::object();
+    app->footswitch->connected = true;  // as if a device were open
+    test::StdoutCapture out;
+    app->_reconnect_footswitch();
+    EXPECT_FALSE(app->footswitch->connected);
+    EXPECT_NE(out.text().find("no footswitch connected"), std::string::npos);
 }
 
 TEST(DisabledFeatures, ByDeviceKind) {
