@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 #include <exception>
 
 #include "appcode/const.h"
@@ -34,7 +35,10 @@ namespace {
 // The root window: the screen manager fills it; closing it asks the application first.
 class RootWindow : public QWidget {
 public:
-    explicit RootWindow(MainApp* app) : app_(app) { setObjectName("main_root"); }
+    explicit RootWindow(MainApp* app) : app_(app) {
+        setObjectName("main_root");
+        if (qEnvironmentVariableIsSet("RVX_QUIT_AFTER_FIRST_FRAME")) qApp->installEventFilter(this);
+    }
 protected:
     void closeEvent(QCloseEvent* event) override {
         if (app_->on_request_close()) event->ignore();
@@ -43,8 +47,18 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         if (app_->sm) app_->sm->setGeometry(rect());
     }
+    // The start-up benchmark measures the time to the first painted frame of the window.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!painted_ && event->type() == QEvent::Paint && widget && widget->window() == this) {
+            painted_ = true;
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+        return false;
+    }
 private:
     MainApp* app_;
+    bool painted_ = false;
 };
 bool g_cleanup_registered = false;
 

@@ -1,0 +1,2 @@
+# Measures the program itself.
+add_dependencies(${stem} rytmovex rvx_resources)
