@@ -19,7 +19,7 @@
 #include "appcode/utils/clickers/pa.h"
 #include "appcode/utils/clickers/visual.h"
 #include "utils/clickers/clicker_test_support.h"
-#include "utils/clickers/jack_launcher.h"
+#include "support/jack_server.h"
 
 using namespace rvx;
 using namespace rvx::test;
@@ -54,11 +54,12 @@ void BM_AudioToDot(benchmark::State& state) {
         state.SkipWithError("librytmoclicker_pa.so is not built beside the program");
         return;
     }
-    PrivateJackServer jack;
-    if (!jack.ok()) {
-        state.SkipWithError(jack.error().c_str());
+    JackServer jack;
+    if (!jack.start() || !jack.route_alsa_default()) {
+        state.SkipWithError(("jackd could not start: " + jack.error()).c_str());
         return;
     }
+    jack.export_default_server();
     ClickerModules::set_search_dir(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
     TestApp app;
     ScopedSampleReader reader;

@@ -19,7 +19,7 @@
 #include "appcode/utils/footswitch/rtmidi.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/tab_protocol.h"
-#include "jack_server.h"
+#include "support/jack_server.h"
 
 using namespace rvx;
 using Clock_ = std::chrono::steady_clock;
@@ -48,8 +48,13 @@ double percentile(std::vector<double> values, double p) {
 }
 
 void BM_NoteOnToMappedFunction(benchmark::State& state) {
-    static rvx::test::JackServer server("footswitch-bench");
-    if (!server.running()) {
+    static rvx::test::JackServer server({.synchronous = true});
+    static const bool started = [] {
+        if (!server.start()) return false;
+        server.export_default_server();
+        return true;
+    }();
+    if (!started) {
         state.SkipWithError(("jackd could not start: " + server.error()).c_str());
         return;
     }
