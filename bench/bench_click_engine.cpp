@@ -18,21 +18,16 @@
 #include "appcode/utils/clickers/legacy.h"
 #include "appcode/utils/clickers/pa.h"
 #include "appcode/utils/clickers/visual.h"
+#include "bench_support.h"
 #include "utils/clickers/clicker_test_support.h"
-#include "utils/clickers/jack_launcher.h"
+#include "support/jack_server.h"
 
 using namespace rvx;
 using namespace rvx::test;
+using rvx::bench::percentile;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
 
 // Stamps each report as it reaches the program, then hands it on like the real visual clicker.
 class StampingVisualClicker : public VisualClicker {
@@ -54,11 +49,12 @@ void BM_AudioToDot(benchmark::State& state) {
         state.SkipWithError("librytmoclicker_pa.so is not built beside the program");
         return;
     }
-    PrivateJackServer jack;
-    if (!jack.ok()) {
-        state.SkipWithError(jack.error().c_str());
+    JackServer jack;
+    if (!jack.start() || !jack.route_alsa_default()) {
+        state.SkipWithError(("jackd could not start: " + jack.error()).c_str());
         return;
     }
+    jack.export_default_server();
     ClickerModules::set_search_dir(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
     TestApp app;
     ScopedSampleReader reader;
@@ -141,11 +137,4 @@ BENCHMARK(BM_FallbackDeadline)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return rvx::bench::run_widget_benchmarks(argc, argv); }

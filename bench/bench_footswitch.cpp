@@ -19,9 +19,11 @@
 #include "appcode/utils/footswitch/rtmidi.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/tab_protocol.h"
-#include "jack_server.h"
+#include "bench_support.h"
+#include "support/jack_server.h"
 
 using namespace rvx;
+using rvx::bench::percentile;
 using Clock_ = std::chrono::steady_clock;
 
 namespace {
@@ -41,15 +43,14 @@ public:
     QEventLoop* loop = nullptr;
 };
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
-    return values[index];
-}
-
 void BM_NoteOnToMappedFunction(benchmark::State& state) {
-    static rvx::test::JackServer server("footswitch-bench");
-    if (!server.running()) {
+    static rvx::test::JackServer server({.synchronous = true});
+    static const bool started = [] {
+        if (!server.start()) return false;
+        server.export_default_server();
+        return true;
+    }();
+    if (!started) {
         state.SkipWithError(("jackd could not start: " + server.error()).c_str());
         return;
     }
@@ -146,11 +147,4 @@ BENCHMARK(BM_ReceiveHandlerToMappedFunction)->UseManualTime()->Iterations(20000)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return rvx::bench::run_widget_benchmarks(argc, argv); }

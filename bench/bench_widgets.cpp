@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appcode/widgets/lists.h"
+#include "bench_support.h"
 
 using namespace rvx;
 
@@ -38,11 +39,4 @@ void BM_Populate(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Populate, RVDetailedList)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Populate, RVSelectableList)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return rvx::bench::run_widget_benchmarks(argc, argv); }

@@ -2,3 +2,4 @@ target_compile_definitions(${stem} PRIVATE RVX_RYTMOCLICKER_PA_DIR="${RVX_OUT_DI
 if(TARGET rytmoclicker_pa)
   add_dependencies(${stem} rytmoclicker_pa)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/jack_server.cmake)

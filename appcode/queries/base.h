@@ -24,6 +24,16 @@ public:
     std::vector<Json> get_by_list_of_id(const std::vector<qint64>& idx_list) const {
         return detail::rows_by_list_of_id(model(), idx_list);
     }
+    // Sets the values in data of the record's own columns (other keys are ignored), saves it and
+    // returns it; DoesNotExist when there is none.
+    RecordT update_by_id(std::optional<qint64> idx, const Json& data) const {
+        Json row = detail::row_by_id(model(), idx);
+        if (data.is_object())
+            for (const auto& [key, value] : data.items())
+                if (model().has_column(key)) row[key] = value;
+        (void)save(model(), row);
+        return RecordT::from_row(row);
+    }
     // Deletes every row; the table and its indexes stay.
     void clear_table() const { execute_sql("DELETE FROM \"" + QString::fromStdString(model().table) + "\""); }
     // Every row as a row dictionary, in the table's natural order.

@@ -41,12 +41,7 @@ Playlist PlaylistQueries::create_playlist(const Json& data) const {
 }
 
 Playlist PlaylistQueries::update_playlist(std::optional<qint64> playlist_idx, const Json& data) const {
-    Json row = detail::row_by_id(model(), playlist_idx);
-    if (data.is_object())
-        for (const auto& [key, value] : data.items())
-            if (model().has_column(key)) row[key] = value;
-    (void)save(model(), row);
-    return Playlist::from_row(row);
+    return update_by_id(playlist_idx, data);
 }
 
 void PlaylistQueries::remove_playlist_by_id(std::optional<qint64> playlist_idx) const {

@@ -63,12 +63,7 @@ void SongQueries::remove_from_favorite(const QString& name) const {
 }
 
 Song SongQueries::update_song(std::optional<qint64> song_idx, const Json& data) const {
-    Json row = detail::row_by_id(model(), song_idx);
-    if (data.is_object())
-        for (const auto& [key, value] : data.items())
-            if (model().has_column(key)) row[key] = value;
-    (void)save(model(), row);
-    return Song::from_row(row);
+    return update_by_id(song_idx, data);
 }
 
 void SongQueries::remove_song_by_id(std::optional<qint64> song_idx) const {

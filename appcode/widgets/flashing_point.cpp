@@ -10,6 +10,7 @@
 
 #include "appcode/utils/clock.h"
 #include "appcode/utils/decorators.h"
+#include "appcode/utils/dot_row.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/tab_protocol.h"
@@ -111,16 +112,7 @@ bool FlashingPointLabel::in_row() const {
 }
 
 std::vector<FlashingPointLabel*> FlashingPointLabel::row_dots(const QWidget* row) {
-    std::vector<FlashingPointLabel*> dots;
-    if (!row) return dots;
-    if (const QLayout* layout = row->layout()) {
-        for (int i = 0; i < layout->count(); ++i)
-            if (auto* dot = qobject_cast<FlashingPointLabel*>(layout->itemAt(i)->widget())) dots.push_back(dot);
-        return dots;
-    }
-    for (QObject* child : row->children())
-        if (auto* dot = qobject_cast<FlashingPointLabel*>(child)) dots.push_back(dot);
-    return dots;
+    return row_dots_of<FlashingPointLabel>(row);
 }
 
 void FlashingPointLabel::_lit() {

@@ -23,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using rvx::test::use_alsa_default;
 
 constexpr std::uint64_t kN = 48000ull * 60 * 4;
 std::uint64_t ideal_onset(std::uint64_t k, std::uint64_t d) { return (2 * k * kN + d) / (2 * d); }
@@ -49,17 +50,6 @@ const RytmoclickerApi& api() {
     }();
     if (!table) throw std::runtime_error(std::string("cannot load librytmoclicker_pa.so: ") + dlerror());
     return *table;
-}
-
-// Points ALSA's default PCM somewhere for the engines opened after the call. ALSA reads the
-// configuration again when the list of files changes, so every call writes a file of its own.
-std::string use_alsa_default(const std::string& definition) {
-    static int serial = 0;
-    const std::string dir = rvx::test::sandbox_dir().toStdString();
-    const std::string file = dir + "/asound-" + std::to_string(serial++) + ".conf";
-    std::ofstream(file) << definition << "\n";
-    setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + file).c_str(), 1);
-    return dir;
 }
 
 // Captures what the process writes to a file descriptor (2: standard error) while alive.
@@ -314,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Tempos, FileCapture,
 class JackStream : public ClickStream {
 protected:
     static void SetUpTestSuite() {
-        server_ = new rvx::test::JackServer(48000, 128);
+        server_ = new rvx::test::JackServer();
         if (!server_->start()) skip_reason_ = "jackd cannot start here: " + server_->error();
     }
     static void TearDownTestSuite() {
@@ -324,7 +314,7 @@ protected:
     void SetUp() override {
         if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
         server_->export_default_server();
-        use_alsa_default("pcm.!default { type jack playback_ports { 0 system:playback_1 } }");
+        ASSERT_TRUE(server_->route_alsa_default());
     }
     static inline rvx::test::JackServer* server_ = nullptr;
     static inline std::string skip_reason_;

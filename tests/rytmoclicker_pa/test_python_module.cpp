@@ -5,7 +5,6 @@
 #include <pybind11/stl.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "rytmoclicker_pa.h"
 #include "support/test_support.h"
@@ -19,9 +18,7 @@ class Interpreter : public ::testing::Environment {
 public:
     void SetUp() override {
         // An unpaced null device, so initializeAudio opens a real stream without a sound card.
-        const std::string conf = rvx::test::sandbox_dir().toStdString() + "/asound-null.conf";
-        std::ofstream(conf) << "pcm.!default { type null }\n";
-        setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + conf).c_str(), 1);
+        rvx::test::use_alsa_default("pcm.!default { type null }");
         setenv("JACK_DEFAULT_SERVER", ("rvx-absent-" + std::to_string(getpid())).c_str(), 1);
         interpreter_ = std::make_unique<py::scoped_interpreter>();
         py::module_::import("sys").attr("path").attr("insert")(0, rvx::test::build_dir().toStdString() + "/python");

@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace rvx::test {
 
@@ -27,23 +29,46 @@ std::string program_name() {
 
 }  // namespace
 
-JackServer::JackServer(int rate, int period) : rate_(rate), period_(period) {
+JackServer::JackServer(JackServerOptions options) : options_(options) {
     static int serial = 0;
     name_ = "rvx-" + program_name() + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     log_path_ = "/tmp/" + name_ + ".log";
+    alsa_conf_path_ = "/tmp/" + name_ + ".asound.conf";
 }
 
 JackServer::~JackServer() {
     stop();
     unlink(log_path_.c_str());
+    unlink(alsa_conf_path_.c_str());
 }
 
 void JackServer::export_default_server() const { setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1); }
 
+bool JackServer::route_alsa_default() const {
+    std::ofstream out(alsa_conf_path_, std::ios::trunc);
+    out << "pcm.!default { type jack playback_ports { 0 system:playback_1 } }\n";
+    out.close();
+    if (!out) return false;
+    setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + alsa_conf_path_).c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    return true;
+}
+
 bool JackServer::start(int timeout_ms) {
     if (running()) return true;
-    const std::string rate = std::to_string(rate_);
-    const std::string period = std::to_string(period_);
+    const std::string rate = std::to_string(options_.rate);
+    const std::string period = std::to_string(options_.period);
+    // Built before fork(): the child of a threaded process may only call async-signal-safe functions.
+    std::vector<const char*> argv{"jackd"};
+    if (options_.synchronous) argv.push_back("-S");
+    for (const char* arg : {"-n", name_.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str()})
+        argv.push_back(arg);
+    argv.push_back(nullptr);
+    // The dummy back end needs no device; the server must not ask the session bus to reserve one.
+    std::vector<const char*> envp{"JACK_NO_AUDIO_RESERVATION=1"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "JACK_NO_AUDIO_RESERVATION=", 26) != 0) envp.push_back(*e);
+    envp.push_back(nullptr);
     pid_ = fork();
     if (pid_ < 0) {
         error_ = "fork failed";
@@ -55,8 +80,7 @@ bool JackServer::start(int timeout_ms) {
             dup2(log, STDOUT_FILENO);
             dup2(log, STDERR_FILENO);
         }
-        execlp("jackd", "jackd", "-n", name_.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str(),
-               static_cast<char*>(nullptr));
+        execvpe("jackd", const_cast<char* const*>(argv.data()), const_cast<char* const*>(envp.data()));
         _exit(127);
     }
     jack_set_error_function(quiet_jack_error);

@@ -21,6 +21,13 @@ const QString& sandbox_dir() {
 QString source_dir() { return qEnvironmentVariable("RVX_SOURCE_DIR", QStringLiteral(".")); }
 QString build_dir() { return qEnvironmentVariable("RVX_BUILD_DIR", QDir::currentPath()); }
 
+void use_alsa_default(const std::string& definition) {
+    static int serial = 0;
+    const std::string file = sandbox_dir().toStdString() + "/asound-" + std::to_string(serial++) + ".conf";
+    std::ofstream(file) << definition << "\n";
+    setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + file).c_str(), 1);
+}
+
 bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
     QDeadlineTimer deadline(timeout_ms);
     while (!pred()) {

@@ -11,6 +11,10 @@ const QString& sandbox_dir();
 // Folder of the source tree and of the build tree (set by ctest).
 QString source_dir();
 QString build_dir();
+// Points ALSA's default PCM (a full `pcm.!default { ... }` definition, and whatever it refers to) for
+// the streams opened after the call. ALSA reads its configuration again only when the list of
+// files changes, so every call writes a file of its own in the sandbox.
+void use_alsa_default(const std::string& definition);
 // Spins the Qt event loop until pred holds or timeout_ms passes; returns pred().
 bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
 // Runs queued events once.

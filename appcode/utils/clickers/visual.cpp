@@ -1,30 +1,15 @@
 #include "appcode/utils/clickers/visual.h"
 
 #include <QCoreApplication>
-#include <QLayout>
 #include <exception>
 #include <vector>
 
 #include "appcode/utils/decorators.h"
+#include "appcode/utils/dot_row.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/tab_protocol.h"
 
 namespace rvx {
-namespace {
-// The row's dots in beat order: its layout's order, else its child order.
-std::vector<BeatDot*> row_dots(const QWidget* row) {
-    std::vector<BeatDot*> dots;
-    if (!row) return dots;
-    if (const QLayout* layout = row->layout()) {
-        for (int i = 0; i < layout->count(); ++i)
-            if (auto* dot = dynamic_cast<BeatDot*>(layout->itemAt(i)->widget())) dots.push_back(dot);
-        return dots;
-    }
-    for (QObject* child : row->children())
-        if (auto* dot = dynamic_cast<BeatDot*>(child)) dots.push_back(dot);
-    return dots;
-}
-}  // namespace
 
 VisualClicker::VisualClicker(QObject* root) : root_(root) {
     const auto* tab = dynamic_cast<const TabMetronomeMode*>(root);
@@ -64,7 +49,7 @@ void VisualClicker::deliver(int count, int strength) {
 }
 
 void VisualClicker::handle_metronome_flashing_dots(int count, int /*strength: the dot shows its own*/) {
-    const std::vector<BeatDot*> dots = row_dots(flashing_container_.data());
+    const std::vector<BeatDot*> dots = row_dots_of<BeatDot>(flashing_container_.data());
     if (count < 1 || count > static_cast<int>(dots.size())) return;
     dots[count - 1]->_lit();  // already on the main thread: no second hop
 }

@@ -5,9 +5,9 @@
 
 #include "appcode/utils/clickers/pa.h"
 #include "appcode/utils/clickers/visual.h"
+#include "support/jack_server.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
-#include "utils/clickers/jack_launcher.h"
 #include "utils/clickers/real_pa_support.h"
 
 using namespace rvx;
@@ -17,8 +17,10 @@ namespace {
 
 TEST(RealPaJack, DotsOfAMetronomeRowLightInOrderOnTheMainThread) {
     RVX_REQUIRE_REAL_PA();
-    PrivateJackServer jack;
-    if (!jack.ok()) GTEST_SKIP() << jack.error();
+    JackServer jack;
+    if (!jack.start()) GTEST_SKIP() << jack.error();
+    jack.export_default_server();
+    ASSERT_TRUE(jack.route_alsa_default());
     TestApp app;
     ScopedSampleReader reader;
     MetronomeTabStub tab;

@@ -5,7 +5,6 @@
 #include "appcode/utils/clickers/pa.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
-#include "utils/clickers/jack_launcher.h"
 #include "utils/clickers/real_pa_support.h"
 
 using namespace rvx;
@@ -16,8 +15,8 @@ namespace {
 class RealPaTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static QTemporaryDir dir;
-        point_alsa_default_at(dir, "{ type null }");
+        use_alsa_default("pcm.!default { type null }");
+        setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_DEFAULT_SERVER", "rvx-no-such-server", 1);
     }
     void SetUp() override {

@@ -9,7 +9,7 @@
 #include "appcode/utils/footswitch/init_footswitch.h"
 #include "appcode/utils/footswitch/rtmidi.h"
 #include "footswitch_fixture.h"
-#include "jack_server.h"
+#include "support/jack_server.h"
 
 using namespace rvx;
 using namespace rvx::test;
@@ -18,7 +18,10 @@ namespace {
 
 class RtMidiJackTest : public FootswitchTest {
 protected:
-    static void SetUpTestSuite() { server = new JackServer("footswitch-test"); }
+    static void SetUpTestSuite() {
+        server = new JackServer({.synchronous = true});
+        if (server->start()) server->export_default_server();
+    }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
