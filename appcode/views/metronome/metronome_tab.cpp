@@ -212,9 +212,10 @@ void MetronomeTabbedPanelItem::init() {
     favorites_.init();
     set_taptempo_precision();
     training_popup_ = new PopupConfigureTrainingMode(this);
-    command_mapping_ = on_main_thread(
-        this, build_command_mapping({[this] { play_pause(); }, [this] { button_minus(); }, [this] { button_plus(); },
-                                     [this] { stop_hold_button(); }, [this] { tap_tempo_button(); }}));
+    // The footswitch dispatch runs these on the main thread, in message order.
+    command_mapping_ = build_command_mapping({[this] { play_pause(); }, [this] { button_minus(); },
+                                             [this] { button_plus(); }, [this] { stop_hold_button(); },
+                                             [this] { tap_tempo_button(); }});
     draw_flashing_points();
     initialized_ = true;
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPointingDevice>
+#include <QThread>
 #include <QTest>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/pa.h"
 #include "appcode/utils/clickers/visual.h"
+#include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/views/metronome/metronome_tab.h"
@@ -302,13 +304,19 @@ TEST_F(TabFixture, SecondFingerLiftedEndsTheHold) {
     QTest::mouseRelease(tab->ids().button_plus, Qt::LeftButton);
 }
 
+// Pedal messages decoded on a MIDI input thread reach the tab through the footswitch dispatch.
 TEST_F(TabFixture, FootswitchFromAnotherThreadActsOnTheMainThread) {
-    const CommandMapping& table = tab->command_mapping();
+    app->footswitch_settings = Json::parse(R"({"midi_mapping": {"f_play": 60, "f_minus": 61, "f_plus": 62,
+                                                                 "f_tap_tempo": 63}})");
+    app->set_current_tab(tab.get());
+    std::vector<bool> on_main;  // one entry per tempo change
+    QObject::connect(tab.get(), &MetronomeTabbedPanelItem::current_tempo_changed, tab.get(),
+                     [&] { on_main.push_back(QThread::currentThread() == tab->thread()); }, Qt::DirectConnection);
+    auto pedal = [](int note, bool down) { return RytmoMidiMessage{0, down ? "note_on" : "note_off", note, down ? 100 : 0}; };
     std::thread midi([&] {
-        table.at("f_plus").at("start")();
-        table.at("f_plus").at("stop")();  // a controller's tap: one step, no repeat
-        table.at("f_play").at("start")();
-        table.at("f_play").at("stop")();
+        FootswitchBase::parse_commands(std::string("command f_plus tap"), "serial");  // one step, no repeat
+        FootswitchBase::parse_commands(pedal(60, true), "midi");
+        FootswitchBase::parse_commands(pedal(60, false), "midi");
     });
     midi.join();
     EXPECT_EQ(tab->current_tempo(), 120) << "nothing changes off the main thread";
@@ -321,15 +329,17 @@ TEST_F(TabFixture, FootswitchFromAnotherThreadActsOnTheMainThread) {
     EXPECT_EQ(engine->take(), (std::vector<std::string>{"set_bpm(121)", "start(121, [2, 1, 1, 1], 4)"}));
 
     // A held pedal repeats like the key; the tap pedal taps.
-    table.at("f_minus").at("start")();
+    std::thread([&] { FootswitchBase::parse_commands(pedal(61, true), "midi"); }).join();
     test::process_events();
     clock.advance(0.65);
-    table.at("f_minus").at("stop")();
+    std::thread([&] { FootswitchBase::parse_commands(pedal(61, false), "midi"); }).join();
     test::process_events();
+    clock.advance(1.0);
     EXPECT_EQ(tab->current_tempo(), 119);
-    table.at("f_tap_tempo").at("start")();
+    std::thread([&] { FootswitchBase::parse_commands(pedal(63, true), "midi"); }).join();
     test::process_events();
     EXPECT_TRUE(tab->tap_tempo().series_open());
+    EXPECT_EQ(on_main, (std::vector<bool>{true, true, true})) << "121, 120, 119";
 }
 
 TEST_F(TabFixture, LockAndUnlockThroughTheOverlay) {
