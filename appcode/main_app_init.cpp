@@ -96,11 +96,12 @@ void MainApp::_init_app() {
 int MainApp::run(const std::function<void(QWidget&)>& prepare_window) {
     int status = 0;
     try {
-        QWidget* root = build();
-        if (prepare_window) prepare_window(*root);
+        // Before the build: a signal that comes while it runs closes the window once the loop runs.
         install_close_on_signals([this]() {
             if (main_root) main_root->close();
         });
+        QWidget* root = build();
+        if (prepare_window) prepare_window(*root);
         root->show();
         status = QApplication::exec();
     } catch (const std::exception& e) {
