@@ -19,6 +19,8 @@
 #include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/metronome/popup_training.h"
 #include "appcode/widgets/flashing_point.h"
+#include "appcode/widgets/small_widgets.h"
+#include "kivy_translate/kvtranslate.h"
 #include "queries/db_fixture.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
@@ -451,6 +453,23 @@ TEST_F(TabFixture, TrainingPopupAndRandomPattern) {
         EXPECT_EQ(p[0], 2);
         EXPECT_EQ(tab->count_to(), static_cast<int>(p.size()));
     }
+}
+
+// A language switch relabels the footer and the training popup in place.
+TEST_F(TabFixture, LanguageSwitchRelabels) {
+    const std::pair<QWidget*, const char*> footer[] = {
+        {tab->ids().button_metronome_lock, "lock"},           {tab->ids().button_metronome_tap_tempo, "tap tempo"},
+        {tab->ids().button_metronome_favorite, "favorite"},   {tab->ids().button_metronome_change_by, "change by"},
+        {tab->ids().button_metronome_play_pause, "play"},
+    };
+    auto table = std::make_shared<TransDict>();
+    for (const auto& [button, id] : footer) table->insert(id, QString("PL ") + id);
+    table->insert("Change tempo by", "PL change");
+    app->set_trans(table);
+    for (const auto& [button, id] : footer)
+        EXPECT_EQ(static_cast<SymbolLabelButton*>(button)->label(), QString("PL ") + id) << id;
+    EXPECT_TRUE(tab->ids().button_metronome_play_pause->text().contains("PL play"));
+    EXPECT_EQ(tab->training_popup()->rows()[0]->label()->text(), "PL change");
 }
 
 TEST_F(TabFixture, LayoutRowsAndFooter) {
