@@ -38,14 +38,14 @@ PlaySoundButton::SamplePlayer& sample_player() {
     return player;
 }
 
+}  // namespace
+
 QString translated(const QString& message_id) {
     if (const MainApp* app = MainApp::get_running_app()) {
         if (auto table = app->trans()) return (*table)[message_id];
     }
     return Trans::_(message_id);
 }
-
-}  // namespace
 
 void reset_all_labels() {
     MainApp* app = MainApp::get_running_app();

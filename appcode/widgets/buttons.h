@@ -49,6 +49,9 @@ inline const QString usb = QString(QChar(0xF287));
 inline const QString midi = QString(QChar(0x00FF));
 }  // namespace Icon
 
+// The text of message_id in MainApp::trans (the current language's table), else Trans::_.
+QString translated(const QString& message_id);
+
 // Calls reset_label() on every live entry of MainApp::labels, in list order.
 void reset_all_labels();
 

@@ -81,7 +81,12 @@ Overlay* Overlay::topmost() {
 }
 
 void Overlay::open(QWidget* target) {
-    if (dismissed_) return;
+    if (dismissed_) {
+        if (delete_on_dismiss_) return;
+        dismissed_ = false;
+        closing_ = false;
+        if (effect_) effect_->setOpacity(1.0);
+    }
     if (!target) target = parentWidget();
     if (!target) {
         if (MainApp* app = MainApp::get_running_app()) target = app->main_root;

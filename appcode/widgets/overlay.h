@@ -22,7 +22,8 @@ public:
     ~Overlay() override;
 
     // Covers target (nullptr: the parent widget, else MainApp::main_root) and shows the overlay
-    // on top of target's other children.
+    // on top of target's other children. An overlay kept on dismissal (set_delete_on_dismiss(false))
+    // can be opened again; one deleted on dismissal cannot.
     void open(QWidget* target = nullptr);
     // Removes the overlay at once: hidden, dismissed() emitted, deleted later when delete_on_dismiss.
     // Later calls do nothing.

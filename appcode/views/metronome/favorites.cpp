@@ -1,10 +1,9 @@
 #include "appcode/views/metronome/favorites.h"
 
 #include <algorithm>
-#include <exception>
 
+#include "appcode/queries/song.h"
 #include "appcode/utils/misc.h"
-#include "appcode/views/metronome/adapters.h"
 
 namespace rvx {
 
@@ -17,8 +16,9 @@ std::string build_name_for_favorite(int tempo, const std::vector<int>& clicks) {
     return name + "]";
 }
 
-Favorites::Favorites(std::function<std::string()> name, std::function<void(bool)> on_in_favorite)
-    : name_(std::move(name)), on_in_favorite_(std::move(on_in_favorite)) {}
+Favorites::Favorites(const SongQueries& queries, std::function<std::string()> name,
+                     std::function<void(bool)> on_in_favorite)
+    : queries_(queries), name_(std::move(name)), on_in_favorite_(std::move(on_in_favorite)) {}
 
 void Favorites::init() {
     debug_print("init favorite mixin");
@@ -27,7 +27,7 @@ void Favorites::init() {
 
 void Favorites::refresh_favorite_list() {
     std::vector<std::string> names;
-    for (const Json& row : song_queries().get_favorites()) {
+    for (const Json& row : queries_.get_favorites()) {
         if (row.contains("name") && row["name"].is_string()) names.push_back(row["name"].get<std::string>());
     }
     favorite_list_ = std::move(names);
@@ -48,12 +48,16 @@ void Favorites::set_in_favorite(bool value) {
 void Favorites::toggle_favorite(Json data) {
     try {
         if (!in_favorite_) {
-            song_queries().create_favorites(data);
+            // A name already used is absorbed by the data layer: the record comes back without an id.
+            if (!queries_.create_favorites(data).id) debug_print("favorite not stored, name in use:", data["name"].dump());
         } else {
-            song_queries().remove_from_favorite(data.at("name").get<std::string>());
+            queries_.remove_from_favorite(QString::fromStdString(data.at("name").get<std::string>()));
         }
-    } catch (const std::exception& error) {
-        debug_print("favorite not changed:", error.what());
+    } catch (const DoesNotExist& error) {
+        debug_print("favorite not removed:", error.what());
+    } catch (...) {
+        refresh_favorite_list();
+        throw;
     }
     refresh_favorite_list();
 }

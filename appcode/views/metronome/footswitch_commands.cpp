@@ -1,9 +1,5 @@
 #include "appcode/views/metronome/footswitch_commands.h"
 
-#include <QPointer>
-
-#include "appcode/utils/decorators.h"
-
 namespace rvx {
 
 CommandMapping build_command_mapping(const MetronomeCommands& ops) {
@@ -14,19 +10,6 @@ CommandMapping build_command_mapping(const MetronomeCommands& ops) {
         {"f_plus", {{"start", ops.button_plus}, {"stop", ops.stop_hold_button}}},
         {"f_tap_tempo", {{"start", ops.tap_tempo_button}, {"stop", nothing}}},
     };
-}
-
-CommandMapping on_main_thread(QObject* guard, const CommandMapping& mapping) {
-    CommandMapping out;
-    QPointer<QObject> target(guard);
-    for (const auto& [function, handlers] : mapping) {
-        for (const auto& [state, handler] : handlers) {
-            out[function][state] = [target, handler]() {
-                if (target) run_on_main_thread(target.data(), handler);
-            };
-        }
-    }
-    return out;
 }
 
 }  // namespace rvx

@@ -1,5 +1,4 @@
 #pragma once
-#include <QObject>
 #include <functional>
 
 #include "appcode/utils/tab_protocol.h"
@@ -16,10 +15,8 @@ struct MetronomeCommands {
 };
 
 // "f_play", "f_minus", "f_plus", "f_tap_tempo" -> {"start", "stop"}; stop of play and tap does nothing.
+// The handlers call the operations directly: the footswitch dispatch already runs them on the main
+// thread, in the order of the messages.
 CommandMapping build_command_mapping(const MetronomeCommands& ops);
-
-// The same table with every handler queued to guard's thread, so a footswitch on the MIDI input
-// thread changes the tab only on the main thread, in the order of its messages.
-CommandMapping on_main_thread(QObject* guard, const CommandMapping& mapping);
 
 }  // namespace rvx

@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "appcode/const.h"
+#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/decorators.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
@@ -19,6 +21,9 @@
 #include "appcode/views/metronome/popup_training.h"
 #include "appcode/views/metronome/stepping.h"
 #include "appcode/views/metronome/training.h"
+#include "appcode/widgets/buttons.h"
+#include "appcode/widgets/flashing_point.h"
+#include "appcode/widgets/small_widgets.h"
 
 namespace rvx {
 
@@ -46,7 +51,7 @@ MetronomeTabbedPanelItem::MetronomeTabbedPanelItem(QWidget* parent)
                if (ids_.button_metronome_tap_tempo)
                    ids_.button_metronome_tap_tempo->set_color(tap_.series_open() ? kRed : kWhite);
            }),
-      favorites_([this] { return build_name_for_favorite(current_tempo_, clicks_params_); },
+      favorites_(song_queries, [this] { return build_name_for_favorite(current_tempo_, clicks_params_); },
                  [this](bool on) {
                      if (ids_.button_metronome_favorite) ids_.button_metronome_favorite->set_enabled(on);
                  }) {
@@ -94,18 +99,16 @@ void MetronomeTabbedPanelItem::build_layout() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(static_cast<int>(dp(2)));
     auto make_key = [&](const QString& text) {
-        auto* key = new QPushButton(text, value_row);
-        QFont f = key->font();
-        f.setPixelSize(static_cast<int>(dp(50)));
-        key->setFont(f);
+        auto* key = new Button(text, value_row);
+        key->set_font_size(dp(50));
         key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         key->setFocusPolicy(Qt::NoFocus);
         return key;
     };
     ids_.button_minus = make_key(QStringLiteral("-"));
     ids_.button_minus->setObjectName(QStringLiteral("button_metronome_minus"));
-    connect(ids_.button_minus, &QPushButton::pressed, this, &MetronomeTabbedPanelItem::button_minus);
-    connect(ids_.button_minus, &QPushButton::released, this, &MetronomeTabbedPanelItem::stop_hold_button);
+    ids_.button_minus->bind_press([this] { button_minus(); });
+    ids_.button_minus->bind_release([this] { stop_hold_button(); });
 
     auto* area = new MetronomeCentralArea(value_row);
     area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -136,8 +139,8 @@ void MetronomeTabbedPanelItem::build_layout() {
 
     ids_.button_plus = make_key(QStringLiteral("+"));
     ids_.button_plus->setObjectName(QStringLiteral("button_metronome_plus"));
-    connect(ids_.button_plus, &QPushButton::pressed, this, &MetronomeTabbedPanelItem::button_plus);
-    connect(ids_.button_plus, &QPushButton::released, this, &MetronomeTabbedPanelItem::stop_hold_button);
+    ids_.button_plus->bind_press([this] { button_plus(); });
+    ids_.button_plus->bind_release([this] { stop_hold_button(); });
     row->addWidget(ids_.button_minus, 25);
     row->addWidget(area, 50);
     row->addWidget(ids_.button_plus, 25);
@@ -149,68 +152,70 @@ void MetronomeTabbedPanelItem::build_layout() {
     auto* foot = new QHBoxLayout(footer);
     foot->setContentsMargins(0, 0, 0, 0);
     foot->setSpacing(static_cast<int>(dp(12)));
-    const QString padlock(QChar(0xF023)), tap(QChar(0xF0A6)), star(QChar(0xF005)), play(QChar(0xF04B)),
-        pause(QChar(0xF04C));
     auto toggle = [&](const char* id, const QString& off, const QString& on, const char* label) {
-        auto* b = new LocalSymbolLabelToggleButton({{off, kWhite}, {on, kRed}}, QString::fromUtf8(label), footer);
+        auto* b = new SymbolLabelToggleButton({{off, kWhite}, {on, kRed}}, QString(), footer);
         b->setObjectName(QString::fromUtf8(id));
         b->setFocusPolicy(Qt::NoFocus);
+        b->bind_label(QString::fromUtf8(label));
         return b;
     };
-    ids_.button_metronome_lock = toggle("button_metronome_lock", padlock, padlock, "lock");
-    ids_.button_metronome_tap_tempo = new LocalSymbolLabelButton(tap, QStringLiteral("tap tempo"), footer);
+    ids_.button_metronome_lock = toggle("button_metronome_lock", Icon::lock, Icon::lock, "lock");
+    ids_.button_metronome_tap_tempo = new SymbolLabelButton(Icon::tap_tempo, QString(), footer);
     ids_.button_metronome_tap_tempo->setObjectName(QStringLiteral("button_metronome_tap_tempo"));
     ids_.button_metronome_tap_tempo->setFocusPolicy(Qt::NoFocus);
-    ids_.button_metronome_favorite = toggle("button_metronome_favorite", star, star, "favorite");
+    ids_.button_metronome_tap_tempo->bind_label(QStringLiteral("tap tempo"));
+    ids_.button_metronome_favorite = toggle("button_metronome_favorite", Icon::star, Icon::star, "favorite");
     ids_.button_metronome_change_by =
         toggle("button_metronome_change_by", QStringLiteral("±1"), QStringLiteral("±5"), "change by");
-    ids_.button_metronome_play_pause = toggle("button_metronome_play_pause", play, pause, "play");
-    connect(ids_.button_metronome_lock, &QAbstractButton::released, this, &MetronomeTabbedPanelItem::lock_toggle);
-    connect(ids_.button_metronome_tap_tempo, &QAbstractButton::released, this,
-            &MetronomeTabbedPanelItem::tap_tempo_button);
-    connect(ids_.button_metronome_favorite, &QAbstractButton::released, this,
-            &MetronomeTabbedPanelItem::toggle_favorite);
-    connect(ids_.button_metronome_change_by, &QAbstractButton::released, this,
-            &MetronomeTabbedPanelItem::change_by_toggle);
+    ids_.button_metronome_play_pause = toggle("button_metronome_play_pause", Icon::play, Icon::pause, "play");
+    ids_.button_metronome_lock->bind_release([this] { lock_toggle(); });
+    ids_.button_metronome_tap_tempo->bind_release([this] { tap_tempo_button(); });
+    ids_.button_metronome_favorite->bind_release([this] { toggle_favorite(); });
+    ids_.button_metronome_change_by->bind_release([this] { change_by_toggle(); });
     // Play acts on the press: the click starts when the finger touches.
-    connect(ids_.button_metronome_play_pause, &QAbstractButton::pressed, this, [this] { play_pause(); });
+    ids_.button_metronome_play_pause->bind_press([this] { play_pause(); });
     foot->addWidget(ids_.button_metronome_lock);
     foot->addWidget(ids_.button_metronome_tap_tempo);
     foot->addWidget(ids_.button_metronome_favorite);
     foot->addWidget(ids_.button_metronome_change_by);
-    foot->addStretch(1);
+    foot->addWidget(new Spacer(footer), 1);
     foot->addWidget(ids_.button_metronome_play_pause);
     content->addWidget(footer, 23);
 }
 
 void MetronomeTabbedPanelItem::reset_label() {
-    for (LocalSymbolLabelButton* b : {static_cast<LocalSymbolLabelButton*>(ids_.button_metronome_lock),
-                                      ids_.button_metronome_tap_tempo,
-                                      static_cast<LocalSymbolLabelButton*>(ids_.button_metronome_favorite),
-                                      static_cast<LocalSymbolLabelButton*>(ids_.button_metronome_change_by),
-                                      static_cast<LocalSymbolLabelButton*>(ids_.button_metronome_play_pause)})
+    for (SymbolLabelButton* b : {static_cast<SymbolLabelButton*>(ids_.button_metronome_lock),
+                                 ids_.button_metronome_tap_tempo,
+                                 static_cast<SymbolLabelButton*>(ids_.button_metronome_favorite),
+                                 static_cast<SymbolLabelButton*>(ids_.button_metronome_change_by),
+                                 static_cast<SymbolLabelButton*>(ids_.button_metronome_play_pause)})
         b->reset_label();
 }
 
 // ---- Tab protocol -----------------------------------------------------------------------------------
+void MetronomeTabbedPanelItem::bind_engine_and_beats() {
+    if (!app_) return;
+    audio_clicker_ = app_->AudioClickerClass;
+    app_->set_visual_clicker(std::make_shared<VisualClicker>(this));
+}
+
 void MetronomeTabbedPanelItem::init() {
     ids_.label_metronome_current_tempo->update_view();
     if (initialized_) {
         debug_print("already initialized");
-        audio_clicker_ = app_click_engine(app_);
-        bind_visual_clicker(app_, this);
+        bind_engine_and_beats();
         set_taptempo_precision();
         return;
     }
     app_ = MainApp::get_running_app();
-    audio_clicker_ = app_click_engine(app_);
-    bind_visual_clicker(app_, this);
+    bind_engine_and_beats();
     favorites_.init();
     set_taptempo_precision();
     training_popup_ = new PopupConfigureTrainingMode(this);
-    command_mapping_ = on_main_thread(
-        this, build_command_mapping({[this] { play_pause(); }, [this] { button_minus(); }, [this] { button_plus(); },
-                                     [this] { stop_hold_button(); }, [this] { tap_tempo_button(); }}));
+    // The footswitch dispatch runs these on the main thread, in message order.
+    command_mapping_ = build_command_mapping({[this] { play_pause(); }, [this] { button_minus(); },
+                                             [this] { button_plus(); }, [this] { stop_hold_button(); },
+                                             [this] { tap_tempo_button(); }});
     draw_flashing_points();
     initialized_ = true;
 }
@@ -220,11 +225,12 @@ void MetronomeTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
     if (play_) {
         if (auto e = engine()) {
             e->start(current_tempo_, clicks_params_, division_);
-            // An engine that cannot sound must not leave the tab "playing" in silence.
-            if (auto error = e->sound_error()) {
+            // An engine whose output does not play must not leave the tab "playing" in silence;
+            // the engine itself tells the user why.
+            const auto* native = dynamic_cast<const RytmoClickerNative*>(e.get());
+            if (native && !native->output_ok()) {
                 play_ = false;
                 e->stop();
-                if (app_) app_->show_error(*error);
             }
         }
     } else {
@@ -279,7 +285,7 @@ void MetronomeTabbedPanelItem::set_clicks_params(const std::vector<int>& value) 
     emit clicks_params_changed();
 }
 
-void MetronomeTabbedPanelItem::set_clicks_param(int index, int strength) {
+void MetronomeTabbedPanelItem::set_clicks_params_item(int index, int strength) {
     if (index < 0 || index >= static_cast<int>(clicks_params_.size()))
         throw std::out_of_range("no beat " + std::to_string(index));
     if (strength < 0 || strength > 3) throw std::invalid_argument("a click strength is 0 to 3");
@@ -328,20 +334,14 @@ void MetronomeTabbedPanelItem::draw_flashing_points() {
 
 void MetronomeTabbedPanelItem::_draw_flashing_points_now() {
     QWidget* row = ids_.layout_metronome_flashing_points;
-    const QObjectList children = row->children();  // copied: removing a dot edits the list
-    for (QObject* child : children)
-        if (auto* dot = dynamic_cast<LocalFlashingPoint*>(child)) {
-            dot->hide();
-            dot->setParent(nullptr);
-            dot->deleteLater();
-        }
-    auto* layout = static_cast<QHBoxLayout*>(row->layout());
-    for (int i = 0; i < count_to_ && i < static_cast<int>(clicks_params_.size()); ++i) {
-        auto* dot = new LocalFlashingPoint(
-            clicks_params_[static_cast<std::size_t>(i)],
-            [this](int index, int strength) { set_clicks_param(index, strength); }, i, true, row);
-        layout->addWidget(dot, 1);
+    for (FlashingPointLabel* dot : FlashingPointLabel::row_dots(row)) {
+        dot->hide();
+        dot->setParent(nullptr);  // out of the row (and its layout) at once
+        dot->deleteLater();
     }
+    auto* layout = static_cast<QHBoxLayout*>(row->layout());
+    for (int i = 0; i < count_to_ && i < static_cast<int>(clicks_params_.size()); ++i)
+        layout->addWidget(new FlashingPointLabel(clicks_params_[static_cast<std::size_t>(i)], this, i, true, row), 1);
 }
 
 // ---- Stepping ---------------------------------------------------------------------------------------

@@ -1,33 +1,37 @@
 #pragma once
 #include <QPointer>
-#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
 #include "appcode/utils/tab_protocol.h"
-#include "appcode/views/metronome/adapters.h"
 #include "appcode/views/metronome/favorites.h"
 #include "appcode/views/metronome/hold_repeat.h"
 #include "appcode/views/metronome/label_metronome_tempo.h"
 #include "appcode/views/metronome/setting_select.h"
 #include "appcode/views/metronome/tap_tempo.h"
+#include "appcode/widgets/buttons.h"
 
 namespace rvx {
 
 class MainApp;
 class PopupConfigureTrainingMode;
+class RytmoClickerBase;
 
 // The metronome tab: tempo, metre with a strength per beat, subdivision, the click, the screen
 // lock, tap tempo, favourites and the footswitch table. The hub shows it as its first tab.
 class MetronomeTabbedPanelItem : public QWidget,
                                  public TabInit,
                                  public TabPlayable,
+                                 public TabHoldRepeat,
                                  public TabLockable,
                                  public TabFootswitchDriven,
+                                 public TabMetronomeMode,
+                                 public ClicksParamsHandler,
                                  public Relabelable,
                                  public TempoHost {
     Q_OBJECT
@@ -39,15 +43,13 @@ class MetronomeTabbedPanelItem : public QWidget,
     Q_PROPERTY(bool locked READ locked NOTIFY locked_changed)
 
 public:
-    static inline const QString metronome_mode = QStringLiteral("metronome");
     static constexpr double hold_button_delay = HoldRepeat::hold_button_delay;
+    // The song table, shared by every tab object; the favourites go through it.
+    static inline const SongQueries song_queries{};
 
     explicit MetronomeTabbedPanelItem(QWidget* parent = nullptr);
     ~MetronomeTabbedPanelItem() override;
 
-    // Header of the tab in the hub.
-    QString icon() const { return QString(QChar(0xF04B)); }
-    QString label() const { return translated_label(QStringLiteral("Metronome")); }
     void reset_label() override;
 
     // Tab protocol.
@@ -56,6 +58,8 @@ public:
     void play_pause(std::optional<bool> force_stop = std::nullopt) override;
     void lock_toggle() override;
     const CommandMapping& command_mapping() const override { return command_mapping_; }
+    // The visual clicker lights this tab's row of beat dots.
+    std::string metronome_mode() const override { return "metronome"; }
     bool initialized() const { return initialized_; }
 
     // Properties. Tempo and count are clamped to their bounds; a division other than the six and a
@@ -66,10 +70,11 @@ public:
     void set_count_to(long long value);
     int division() const { return division_; }
     void set_division(int value);
-    const std::vector<int>& clicks_params() const { return clicks_params_; }
+    std::vector<int> clicks_params() const override { return clicks_params_; }
     // 1 to 12 strengths of 0 to 3, else std::invalid_argument.
     void set_clicks_params(const std::vector<int>& value);
-    void set_clicks_param(int index, int strength);
+    // A tapped beat dot's new strength; std::out_of_range / std::invalid_argument for a bad one.
+    void set_clicks_params_item(int index, int strength) override;
     QString mode() const { return mode_; }
     void set_mode(const QString& value) override;
     bool locked() const { return locked_; }
@@ -87,7 +92,7 @@ public:
     // Stepping with hold repeat.
     void button_minus();
     void button_plus();
-    void stop_hold_button();
+    void stop_hold_button() override;
     void change_by_toggle();
     void less_count();
     void more_count();
@@ -115,18 +120,18 @@ public:
 
     struct Ids {
         QWidget* layout_metronome_flashing_points = nullptr;
-        QPushButton* button_minus = nullptr;
-        QPushButton* button_plus = nullptr;
+        Button* button_minus = nullptr;
+        Button* button_plus = nullptr;
         MetronomeCentralArea* central_area = nullptr;
         TriangleButton* label_metronome_current_count_to = nullptr;
         TriangleButton* label_metronome_current_division = nullptr;
         LabelMetronomeTempo* label_metronome_current_tempo = nullptr;
         QWidget* layout_metronome_footer = nullptr;
-        LocalSymbolLabelToggleButton* button_metronome_lock = nullptr;
-        LocalSymbolLabelButton* button_metronome_tap_tempo = nullptr;
-        LocalSymbolLabelToggleButton* button_metronome_favorite = nullptr;
-        LocalSymbolLabelToggleButton* button_metronome_change_by = nullptr;
-        LocalSymbolLabelToggleButton* button_metronome_play_pause = nullptr;
+        SymbolLabelToggleButton* button_metronome_lock = nullptr;
+        SymbolLabelButton* button_metronome_tap_tempo = nullptr;
+        SymbolLabelToggleButton* button_metronome_favorite = nullptr;
+        SymbolLabelToggleButton* button_metronome_change_by = nullptr;
+        SymbolLabelToggleButton* button_metronome_play_pause = nullptr;
     };
     const Ids& ids() const { return ids_; }
 
@@ -148,12 +153,13 @@ private:
     void on_clicks_params();
     void on_division();
     void _draw_flashing_points_now();
-    std::shared_ptr<ClickEngine> engine() const { return audio_clicker_.lock(); }
+    std::shared_ptr<RytmoClickerBase> engine() const { return audio_clicker_.lock(); }
+    void bind_engine_and_beats();
 
     Ids ids_;
     bool initialized_ = false;
     MainApp* app_ = nullptr;
-    std::weak_ptr<ClickEngine> audio_clicker_;
+    std::weak_ptr<RytmoClickerBase> audio_clicker_;
     CommandMapping command_mapping_;
 
     int current_tempo_;

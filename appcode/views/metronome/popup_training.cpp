@@ -1,25 +1,33 @@
 #include "appcode/views/metronome/popup_training.h"
 
 #include <QGridLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/views/metronome/metronome_tab.h"
+#include "appcode/widgets/buttons.h"
+#include "appcode/widgets/small_widgets.h"
 
 namespace rvx {
+
+namespace {
+// Calls relabel now and after every language switch, while guard lives.
+void follow_language(QObject* guard, const std::function<void()>& relabel) {
+    relabel();
+    if (MainApp* app = MainApp::get_running_app()) QObject::connect(app, &MainApp::trans_changed, guard, relabel);
+}
+}  // namespace
 
 TrainingSwitchDescription::TrainingSwitchDescription(QString text_id, QString setting_name,
                                                      PopupConfigureTrainingMode*, QWidget* parent)
     : QWidget(parent), text_id_(std::move(text_id)), setting_name_(std::move(setting_name)) {
     auto* grid = new QGridLayout(this);
     grid->setSpacing(static_cast<int>(dp(10)));
-    label_ = new QLabel(this);
-    QFont f = label_->font();
-    f.setPixelSize(static_cast<int>(sp(17)));
-    label_->setFont(f);
-    label_->setStyleSheet(QStringLiteral("color: white"));
+    label_ = new Label(this);
+    label_->set_font_size(sp(17));
+    label_->set_color(Qt::white);
+    label_->set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
     switch_ = new QCheckBox(this);
     switch_->setObjectName(QStringLiteral("training_switch_button"));
     grid->addWidget(label_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -29,30 +37,30 @@ TrainingSwitchDescription::TrainingSwitchDescription(QString text_id, QString se
     // Every switch starts off: the starting state is looked up in an empty table.
     switch_state_ = Json::object().value(setting_name_.toStdString(), false);
     QObject::connect(switch_, &QCheckBox::toggled, this, [this](bool on) { switch_state_ = on; });
-    reset_label();
-    if (MainApp* app = MainApp::get_running_app())
-        QObject::connect(app, &MainApp::trans_changed, this, [this] { reset_label(); });
+    follow_language(this, [this] { reset_label(); });
 }
 
-void TrainingSwitchDescription::reset_label() { label_->setText(translated_label(text_id_)); }
+void TrainingSwitchDescription::reset_label() { label_->set_text(translated(text_id_)); }
 
 PopupConfigureTrainingMode::PopupConfigureTrainingMode(MetronomeTabbedPanelItem* root)
-    : LocalOverlay(root), w_root_(root) {
+    : Overlay(nullptr), w_root_(root) {
     setObjectName(QStringLiteral("popup_configure_training_mode"));
+    set_delete_on_dismiss(false);  // the tab keeps it for its whole life
+    set_dim_color(QColor(0, 0, 0, 230));
     auto* outer = new QVBoxLayout(this);
-    auto* title = new QLabel(this);
-    QFont tf = title->font();
-    tf.setPixelSize(static_cast<int>(dp(22)));
-    title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color: white"));
+    auto* title = new Label(this);
+    title->set_font_size(dp(22));
+    title->set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
     outer->addWidget(title);
     auto* body = new QHBoxLayout();
     outer->addLayout(body, 1);
 
     auto* left = new QWidget(this);
     left->setObjectName(QStringLiteral("popup_configure_training_mode_layout"));
-    left->setStyleSheet(QStringLiteral("#popup_configure_training_mode_layout { background: rgb(38, 38, 38); }"));
-    left->setAttribute(Qt::WA_StyledBackground);
+    left->setAutoFillBackground(true);
+    QPalette pal = left->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgbF(0.15f, 0.15f, 0.15f, 1));
+    left->setPalette(pal);
     auto* rows = new QVBoxLayout(left);
     for (auto [text, name] : {std::pair{"Change tempo by", "change_tempo_by"},
                               std::pair{"Silence every X clicks", "silence_every_x_clicks"}}) {
@@ -66,26 +74,24 @@ PopupConfigureTrainingMode::PopupConfigureTrainingMode(MetronomeTabbedPanelItem*
     auto* right = new QWidget(this);
     right->setObjectName(QStringLiteral("popup_configure_training_mode_buttons"));
     auto* buttons = new QVBoxLayout(right);
-    auto add_button = [&](const char* id, const char* colour, auto action) {
-        auto* b = new QPushButton(translated_label(QString::fromUtf8(id)), right);
+    auto add_button = [&](Button* b, const char* id, std::function<void()> action) {
         b->setObjectName(QStringLiteral("button_training_") + QString::fromUtf8(id));
-        if (*colour) b->setStyleSheet(QStringLiteral("background: %1; color: white").arg(QString::fromUtf8(colour)));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        QObject::connect(b, &QPushButton::pressed, this, action);
+        b->bind_press(std::move(action));
+        const QString message_id = QString::fromUtf8(id);
+        follow_language(b, [b, message_id] { b->setText(translated(message_id)); });
         buttons->addWidget(b);
     };
-    add_button("start", "green", [this] { select(); });
-    add_button("disable", "red", [this] { disable(); });
-    add_button("close", "", [this] { dismiss(); });
+    add_button(new ButtonGreen(right), "start", [this] { select(); });
+    add_button(new ButtonRed(right), "disable", [this] { disable(); });
+    add_button(new Button(right), "close", [this] { dismiss(); });
     body->addWidget(right, 2);
 
-    auto relabel = [title] { title->setText(translated_label(QStringLiteral("Configure training"))); };
-    relabel();
-    if (MainApp* app = MainApp::get_running_app()) QObject::connect(app, &MainApp::trans_changed, title, relabel);
+    follow_language(title, [title] { title->set_text(translated(QStringLiteral("Configure training"))); });
 }
 
 void PopupConfigureTrainingMode::open() {
-    LocalOverlay::open();
+    Overlay::open(w_root_->window());
     setup_ = w_root_->training_setup();
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 #include <QCheckBox>
-#include <QLabel>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "appcode/utils/json.h"
-#include "appcode/views/metronome/adapters.h"
+#include "appcode/widgets/overlay.h"
 
 namespace rvx {
 
+class Label;
 class MetronomeTabbedPanelItem;
 class PopupConfigureTrainingMode;
 
@@ -22,22 +22,24 @@ public:
     QString setting_name() const { return setting_name_; }
     std::optional<bool> switch_state() const { return switch_state_; }
     QCheckBox* training_switch_button() const { return switch_; }
+    Label* label() const { return label_; }
     void reset_label();
 
 private:
     QString text_id_;
     QString setting_name_;
     std::optional<bool> switch_state_;
-    QLabel* label_;
+    Label* label_;
     QCheckBox* switch_;
 };
 
-// The training-mode configuration: built once by the tab and kept; "start" hands the settings table
-// back to the tab, "disable" empties it, "close" only closes.
-class PopupConfigureTrainingMode : public LocalOverlay {
+// The training-mode configuration: built once by the tab and kept (opened again and again over the
+// tab's window); "start" hands the settings table back to the tab, "disable" empties it, "close"
+// only closes.
+class PopupConfigureTrainingMode : public Overlay {
 public:
     explicit PopupConfigureTrainingMode(MetronomeTabbedPanelItem* root);
-    void open() override;
+    void open();
     void select();
     void disable();
     std::shared_ptr<Json> setup() const { return setup_; }

@@ -1,11 +1,10 @@
-// The favourite star's logic against a real SQLite song table.
+// The favourite star's logic against the song table of a real SQLite file.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <memory>
 
 #include "appcode/views/metronome/favorites.h"
-#include "views/metronome/sqlite_song_store.h"
+#include "queries/db_fixture.h"
 
 using namespace rvx;
 
@@ -16,23 +15,25 @@ TEST(FavoriteName, TempoLineFeedBracketedPattern) {
 }
 
 namespace {
-struct FavoritesFixture : ::testing::Test {
-    QTemporaryDir dir;
-    std::shared_ptr<test::SqliteSongStore> store;
+// Every song as stored, in storage order.
+std::vector<Json> all_songs() { return SongQueries().get_all(); }
+
+struct FavoritesFixture : test::DbTest {
+    SongQueries queries;
     int tempo = 120;
     std::vector<int> clicks{2, 1, 1, 1};
     std::vector<bool> star;  // every change of in_favorite
     std::unique_ptr<Favorites> fav;
 
     void SetUp() override {
-        store = std::make_shared<test::SqliteSongStore>(dir.filePath("rytmovex.db"));
-        set_song_queries(store);
-        fav = std::make_unique<Favorites>([this] { return build_name_for_favorite(tempo, clicks); },
+        DbTest::SetUp();
+        start();
+        fav = std::make_unique<Favorites>(queries, [this] { return build_name_for_favorite(tempo, clicks); },
                                           [this](bool on) { star.push_back(on); });
     }
     void TearDown() override {
         fav.reset();
-        set_song_queries(nullptr);
+        DbTest::TearDown();
     }
     Json data() const {
         return Json{{"name", build_name_for_favorite(tempo, clicks)}, {"tempo_normal", tempo}, {"tempo_concert", tempo},
@@ -51,7 +52,7 @@ TEST_F(FavoritesFixture, EmptyDatabaseStarOff) {
 TEST_F(FavoritesFixture, StoreThenRemove) {
     fav->init();
     fav->toggle_favorite(data());
-    const auto songs = store->all_songs();
+    const auto songs = all_songs();
     ASSERT_EQ(songs.size(), 1u);
     EXPECT_EQ(songs[0]["name"], "120\n[2, 1, 1, 1]");
     EXPECT_EQ(songs[0]["tempo_normal"], 120);
@@ -76,7 +77,7 @@ TEST_F(FavoritesFixture, StoreThenRemove) {
     fav->_check_is_in_favorite();
 
     fav->toggle_favorite(data());
-    EXPECT_TRUE(store->all_songs().empty());
+    EXPECT_TRUE(all_songs().empty());
     EXPECT_FALSE(fav->in_favorite());
 }
 
@@ -96,16 +97,26 @@ TEST_F(FavoritesFixture, StaleListRefreshesInsteadOfFailing) {
     fav->init();
     // Stored elsewhere after the list was read: storing meets the unique name.
     Json other = data();
-    store->create_favorites(other);
+    ASSERT_TRUE(queries.create_favorites(other).id);
     ASSERT_FALSE(fav->in_favorite());
     EXPECT_NO_THROW(fav->toggle_favorite(data()));
     EXPECT_TRUE(fav->in_favorite()) << "the star shows what is stored";
-    EXPECT_EQ(store->all_songs().size(), 1u);
+    EXPECT_EQ(all_songs().size(), 1u);
 
     // Removed elsewhere: the removal finds nothing.
-    store->exec("DELETE FROM song");
+    sql("DELETE FROM song");
     ASSERT_TRUE(fav->in_favorite());
     EXPECT_NO_THROW(fav->toggle_favorite(data()));
     EXPECT_FALSE(fav->in_favorite());
     EXPECT_TRUE(fav->favorite_list().empty());
+}
+
+// A database that refuses the write is an error the caller sees, not a star silently unchanged.
+TEST_F(FavoritesFixture, FailedWriteReachesTheCallerAfterTheRefresh) {
+    fav->init();
+    sql("PRAGMA query_only = ON");
+    EXPECT_THROW(fav->toggle_favorite(data()), DatabaseError);
+    EXPECT_FALSE(fav->in_favorite());
+    sql("PRAGMA query_only = OFF");
+    EXPECT_TRUE(all_songs().empty());
 }

@@ -2,12 +2,9 @@
 // double-tap guard, training patterns and the footswitch table.
 #include <gtest/gtest.h>
 
-#include <QObject>
-#include <QThread>
 #include <cmath>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "appcode/views/metronome/footswitch_commands.h"
@@ -234,29 +231,4 @@ TEST(FootswitchTable, FunctionsMapToOperations) {
         handlers.at("stop")();
         EXPECT_EQ(rec.calls, c.stop ? std::vector<std::string>{c.stop} : std::vector<std::string>{}) << c.function;
     }
-}
-
-TEST(FootswitchTable, HandlersFromAnotherThreadRunOnMainThreadInOrder) {
-    QObject guard;
-    std::vector<std::string> calls;
-    std::vector<bool> on_main;
-    auto record = [&](const char* name) {
-        return [&, name] {
-            calls.push_back(name);
-            on_main.push_back(QThread::currentThread() == guard.thread());
-        };
-    };
-    MetronomeCommands ops{record("play_pause"), record("button_minus"), record("button_plus"),
-                          record("stop_hold_button"), record("tap_tempo_button")};
-    const CommandMapping table = on_main_thread(&guard, build_command_mapping(ops));
-    std::thread midi([&] {
-        table.at("f_plus").at("start")();
-        table.at("f_plus").at("stop")();
-        table.at("f_play").at("start")();
-    });
-    midi.join();
-    EXPECT_TRUE(calls.empty()) << "nothing runs on the calling thread";
-    ASSERT_TRUE(test::wait_until([&] { return calls.size() == 3; }));
-    EXPECT_EQ(calls, (std::vector<std::string>{"button_plus", "stop_hold_button", "play_pause"}));
-    EXPECT_EQ(on_main, (std::vector<bool>{true, true, true}));
 }

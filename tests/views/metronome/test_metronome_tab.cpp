@@ -3,31 +3,40 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QPointingDevice>
-#include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/visual.h"
+#include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
-#include "appcode/views/metronome/adapters.h"
 #include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/metronome/popup_training.h"
+#include "appcode/widgets/flashing_point.h"
+#include "appcode/widgets/small_widgets.h"
+#include "kivy_translate/kvtranslate.h"
+#include "queries/db_fixture.h"
 #include "support/test_support.h"
-#include "views/metronome/sqlite_song_store.h"
+#include "utils/clickers/clicker_test_support.h"
 
 using namespace rvx;
 using Pattern = std::vector<int>;
 
 namespace {
-// Records every call as text; optionally reports that it cannot sound.
-struct RecordingEngine : ClickEngine {
+// An engine that records every call as text.
+struct RecordingEngine : RytmoClickerBase {
     std::mutex m;
     std::vector<std::string> calls;
-    std::optional<QString> error;
+    const std::string& name() const override {
+        static const std::string n = "Recording";
+        return n;
+    }
     static std::string list(const std::vector<int>& v) {
         std::string s = "[";
         for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + std::to_string(v[i]);
@@ -41,21 +50,18 @@ struct RecordingEngine : ClickEngine {
         rec("start(" + std::to_string(bpm) + ", " + list(c) + ", " + std::to_string(d) + ")");
     }
     void stop() override { rec("stop()"); }
+    void destroy() override { rec("destroy()"); }
     void set_bpm(int v) override { rec("set_bpm(" + std::to_string(v) + ")"); }
     void set_clicks(const std::vector<int>& c) override { rec("set_clicks(" + list(c) + ")"); }
     void set_division(int d) override { rec("set_division(" + std::to_string(d) + ")"); }
-    std::optional<QString> sound_error() const override { return error; }
     std::vector<std::string> take() {
         std::lock_guard l(m);
         return std::exchange(calls, {});
     }
 };
 
-std::vector<LocalFlashingPoint*> dots(MetronomeTabbedPanelItem& tab) {
-    std::vector<LocalFlashingPoint*> out;
-    for (QObject* c : tab.ids().layout_metronome_flashing_points->children())
-        if (auto* d = dynamic_cast<LocalFlashingPoint*>(c)) out.push_back(d);
-    return out;
+std::vector<FlashingPointLabel*> dots(MetronomeTabbedPanelItem& tab) {
+    return FlashingPointLabel::row_dots(tab.ids().layout_metronome_flashing_points);
 }
 Pattern strengths(MetronomeTabbedPanelItem& tab) {
     Pattern out;
@@ -63,20 +69,19 @@ Pattern strengths(MetronomeTabbedPanelItem& tab) {
     return out;
 }
 
-struct TabFixture : ::testing::Test {
+// The tab over a real database file, with a recording engine in the application.
+struct TabFixture : test::DbTest {
     ScopedManualClock clock;
-    QTemporaryDir dir;
-    MainApp app;
     std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
-    std::shared_ptr<test::SqliteSongStore> store;
     std::vector<QString> errors;
     std::unique_ptr<MetronomeTabbedPanelItem> tab;
 
     void SetUp() override {
-        app.error_presenter = [this](const QString&, const QString& m) { errors.push_back(m); };
-        store = std::make_shared<test::SqliteSongStore>(dir.filePath("rytmovex.db"));
-        set_song_queries(store);
-        set_app_click_engine(engine);
+        DbTest::SetUp();
+        start();
+        app->_init_colors();
+        app->error_presenter = [this](const QString&, const QString& m) { errors.push_back(m); };
+        app->AudioClickerClass = engine;
         tab = std::make_unique<MetronomeTabbedPanelItem>();
         tab->resize(800, 360);
         tab->show();
@@ -86,8 +91,9 @@ struct TabFixture : ::testing::Test {
     }
     void TearDown() override {
         tab.reset();
-        set_app_click_engine(nullptr);
-        set_song_queries(nullptr);
+        app->set_visual_clicker(nullptr);
+        app->AudioClickerClass.reset();
+        DbTest::TearDown();
     }
     QString text_of(const char* id) {
         auto* s = tab->findChild<LabelMetronomeSettingSelect*>(id);
@@ -103,7 +109,7 @@ TEST_F(TabFixture, StartState) {
     EXPECT_TRUE(tab->ids().label_metronome_current_tempo->enabled());
     EXPECT_EQ(tab->mode(), "tempo");
     EXPECT_EQ(strengths(*tab), (Pattern{2, 1, 1, 1}));
-    for (auto* d : dots(*tab)) EXPECT_FALSE(d->is_lit());
+    for (auto* d : dots(*tab)) EXPECT_FALSE(d->lighted_up());
     EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B)));
     EXPECT_EQ(tab->ids().button_metronome_play_pause->color(), QColor(Qt::white));
     EXPECT_EQ(tab->ids().button_metronome_lock->color(), QColor(Qt::white));
@@ -122,16 +128,16 @@ TEST_F(TabFixture, PlayPauseDrivesTheEngine) {
     EXPECT_TRUE(tab->play());
     EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04C)));
     EXPECT_EQ(tab->ids().button_metronome_play_pause->color(), QColor(Qt::red));
-    // The engine's beats light the dots.
-    std::thread audio([] { current_visual_clicker()->update(2, 1); });
+    // The engine's beats, reported on its own thread, light the dots.
+    std::thread audio([] { RytmoClickerBase::visual_clicker_update(2, 1); });
     audio.join();
-    ASSERT_TRUE(test::wait_until([&] { return dots(*tab)[1]->is_lit(); }));
-    EXPECT_FALSE(dots(*tab)[0]->is_lit());
+    ASSERT_TRUE(test::wait_until([&] { return dots(*tab)[1]->lighted_up(); }));
+    EXPECT_FALSE(dots(*tab)[0]->lighted_up());
     tab->play_pause(false);
     test::process_events();
     EXPECT_FALSE(tab->play());
     EXPECT_EQ(engine->take(), (std::vector<std::string>{"start(120, [2, 1, 1, 1], 4)", "stop()"}));
-    for (auto* d : dots(*tab)) EXPECT_FALSE(d->is_lit()) << "rebuilt unlit";
+    for (auto* d : dots(*tab)) EXPECT_FALSE(d->lighted_up()) << "rebuilt unlit";
     EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B)));
 
     tab->play_pause(true);  // a forced stop of a stopped tab still stops the engine
@@ -139,17 +145,38 @@ TEST_F(TabFixture, PlayPauseDrivesTheEngine) {
     EXPECT_EQ(engine->take(), std::vector<std::string>{"stop()"});
 }
 
+// The PortAudio engine over the stand-in module, whose output stream does not play.
 TEST_F(TabFixture, EngineThatCannotSoundReportsInsteadOfPlaying) {
-    engine->error = "Device unavailable";
-    tab->play_pause();
-    EXPECT_FALSE(tab->play());
-    EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B)));
+    ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
+    test::ScopedSampleReader samples;
+    test::FakeModule module("rytmoclicker_pa");
+    module.reset(/*stream_ok=*/0);
+    app->audio_preferences = Json{{"sample_name", "default"}};
+    auto silent = RytmoClickerPA::create();
+    app->AudioClickerClass = silent;
+    tab->init();
+    for (int press = 0; press < 2; ++press) {
+        tab->play_pause();
+        EXPECT_FALSE(tab->play()) << press;
+        EXPECT_FALSE(tab->ids().button_metronome_play_pause->enabled()) << press;
+        EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B))) << press;
+    }
     ASSERT_TRUE(test::wait_until([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors, std::vector<QString>{"Device unavailable"});
+    EXPECT_EQ(errors, std::vector<QString>{"The click cannot play: the audio output is not available"});
+    int starts = 0, stops = 0;
+    for (const std::string& call : module.calls()) {
+        starts += call.rfind("startMetronome", 0) == 0;
+        stops += call.rfind("stopMetronome", 0) == 0;
+    }
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(stops, 2) << "the engine is not left running";
+    app->AudioClickerClass.reset();
+    silent->destroy();
+    ClickerModules::set_search_dir(QString());
 }
 
 TEST_F(TabFixture, EngineGoneTogglesWithoutClick) {
-    set_app_click_engine(nullptr);
+    app->AudioClickerClass.reset();
     engine.reset();  // the weak reference now yields nothing
     tab->play_pause();
     EXPECT_TRUE(tab->play());
@@ -158,7 +185,7 @@ TEST_F(TabFixture, EngineGoneTogglesWithoutClick) {
     EXPECT_FALSE(tab->play());
     // The next showing binds the application's new engine before any start.
     auto fresh = std::make_shared<RecordingEngine>();
-    set_app_click_engine(fresh);
+    app->AudioClickerClass = fresh;
     tab->init();
     tab->play_pause();
     EXPECT_EQ(fresh->take(), std::vector<std::string>{"start(130, [2, 1, 1, 1], 4)"});
@@ -279,13 +306,19 @@ TEST_F(TabFixture, SecondFingerLiftedEndsTheHold) {
     QTest::mouseRelease(tab->ids().button_plus, Qt::LeftButton);
 }
 
+// Pedal messages decoded on a MIDI input thread reach the tab through the footswitch dispatch.
 TEST_F(TabFixture, FootswitchFromAnotherThreadActsOnTheMainThread) {
-    const CommandMapping& table = tab->command_mapping();
+    app->footswitch_settings = Json::parse(R"({"midi_mapping": {"f_play": 60, "f_minus": 61, "f_plus": 62,
+                                                                 "f_tap_tempo": 63}})");
+    app->set_current_tab(tab.get());
+    std::vector<bool> on_main;  // one entry per tempo change
+    QObject::connect(tab.get(), &MetronomeTabbedPanelItem::current_tempo_changed, tab.get(),
+                     [&] { on_main.push_back(QThread::currentThread() == tab->thread()); }, Qt::DirectConnection);
+    auto pedal = [](int note, bool down) { return RytmoMidiMessage{0, down ? "note_on" : "note_off", note, down ? 100 : 0}; };
     std::thread midi([&] {
-        table.at("f_plus").at("start")();
-        table.at("f_plus").at("stop")();  // a controller's tap: one step, no repeat
-        table.at("f_play").at("start")();
-        table.at("f_play").at("stop")();
+        FootswitchBase::parse_commands(std::string("command f_plus tap"), "serial");  // one step, no repeat
+        FootswitchBase::parse_commands(pedal(60, true), "midi");
+        FootswitchBase::parse_commands(pedal(60, false), "midi");
     });
     midi.join();
     EXPECT_EQ(tab->current_tempo(), 120) << "nothing changes off the main thread";
@@ -298,32 +331,34 @@ TEST_F(TabFixture, FootswitchFromAnotherThreadActsOnTheMainThread) {
     EXPECT_EQ(engine->take(), (std::vector<std::string>{"set_bpm(121)", "start(121, [2, 1, 1, 1], 4)"}));
 
     // A held pedal repeats like the key; the tap pedal taps.
-    table.at("f_minus").at("start")();
+    std::thread([&] { FootswitchBase::parse_commands(pedal(61, true), "midi"); }).join();
     test::process_events();
     clock.advance(0.65);
-    table.at("f_minus").at("stop")();
+    std::thread([&] { FootswitchBase::parse_commands(pedal(61, false), "midi"); }).join();
     test::process_events();
+    clock.advance(1.0);
     EXPECT_EQ(tab->current_tempo(), 119);
-    table.at("f_tap_tempo").at("start")();
+    std::thread([&] { FootswitchBase::parse_commands(pedal(63, true), "midi"); }).join();
     test::process_events();
     EXPECT_TRUE(tab->tap_tempo().series_open());
+    EXPECT_EQ(on_main, (std::vector<bool>{true, true, true})) << "121, 120, 119";
 }
 
 TEST_F(TabFixture, LockAndUnlockThroughTheOverlay) {
     // What the application's handler of screen_locked does on unlock.
-    QObject::connect(&app, &MainApp::screen_locked_changed, &app, [this](bool locked) {
+    QObject::connect(app.get(), &MainApp::screen_locked_changed, app.get(), [this](bool locked) {
         if (locked) return;
-        if (auto* caller = dynamic_cast<TabLockable*>(app.lock_caller.data())) caller->lock_toggle();
-        app.lock_caller = nullptr;
+        if (auto* caller = dynamic_cast<TabLockable*>(app->lock_caller.data())) caller->lock_toggle();
+        app->lock_caller = nullptr;
     });
     QTest::mouseClick(tab->ids().button_metronome_lock, Qt::LeftButton);
     EXPECT_TRUE(tab->locked());
-    EXPECT_TRUE(app.screen_locked());
-    EXPECT_EQ(app.lock_caller.data(), tab.get());
+    EXPECT_TRUE(app->screen_locked());
+    EXPECT_EQ(app->lock_caller.data(), tab.get());
     EXPECT_EQ(tab->ids().button_metronome_lock->color(), QColor(Qt::red));
-    app.set_screen_locked(false);  // the overlay's unlock control
+    app->set_screen_locked(false);  // the overlay's unlock control
     EXPECT_FALSE(tab->locked());
-    EXPECT_EQ(app.lock_caller.data(), nullptr);
+    EXPECT_EQ(app->lock_caller.data(), nullptr);
     EXPECT_EQ(tab->ids().button_metronome_lock->color(), QColor(Qt::white));
 }
 
@@ -340,7 +375,7 @@ TEST_F(TabFixture, TapTempoButton) {
     clock.advance(2.01);
     EXPECT_EQ(button->color(), QColor(Qt::white));
     // Fast taps are bounded; the precision preference counts from the next showing.
-    app.preferences["precise_tap_tempo"] = true;
+    app->preferences["precise_tap_tempo"] = true;
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(button, Qt::LeftButton);
         clock.advance(0.1);
@@ -356,8 +391,8 @@ TEST_F(TabFixture, FavouriteStar) {
     EXPECT_EQ(star->color(), QColor(Qt::white));
     QTest::mouseClick(star, Qt::LeftButton);
     EXPECT_EQ(star->color(), QColor(Qt::red));
-    ASSERT_EQ(store->all_songs().size(), 1u);
-    EXPECT_EQ(store->all_songs()[0]["name"], "120\n[2, 1, 1, 1]");
+    ASSERT_EQ(SongQueries().get_all().size(), 1u);
+    EXPECT_EQ(SongQueries().get_all()[0]["name"], "120\n[2, 1, 1, 1]");
     tab->set_division(8);
     EXPECT_EQ(star->color(), QColor(Qt::red)) << "the division is not part of a favourite";
     tab->set_current_tempo(121);
@@ -365,19 +400,25 @@ TEST_F(TabFixture, FavouriteStar) {
     tab->set_current_tempo(120);
     QTest::mouseClick(star, Qt::LeftButton);
     EXPECT_EQ(star->color(), QColor(Qt::white));
-    EXPECT_TRUE(store->all_songs().empty());
+    EXPECT_TRUE(SongQueries().get_all().empty());
 }
 
 TEST_F(TabFixture, SecondInitRebindsOnly) {
     Json other{{"name", "99\n[2]"}, {"tempo_normal", 99}, {"tempo_concert", 99}, {"count_to", 1},
                {"click_order", Pattern{2}}, {"division", 4}};
-    store->create_favorites(other);
+    ASSERT_TRUE(SongQueries().create_favorites(other).id);
     const auto* table = &tab->command_mapping().at("f_play");
+    const auto first_clicker = app->visual_clicker();
+    ASSERT_NE(first_clicker, nullptr);
+    EXPECT_EQ(first_clicker->root(), tab.get());
+    EXPECT_EQ(first_clicker->flashing_function(), VisualClicker::Route::metronome);
+    EXPECT_EQ(first_clicker->flashing_container(), tab->ids().layout_metronome_flashing_points);
     tab->init();
     test::process_events();
     EXPECT_TRUE(tab->favorite_list().empty()) << "favourites are read once";
     EXPECT_EQ(&tab->command_mapping().at("f_play"), table);
-    EXPECT_NE(current_visual_clicker(), nullptr);
+    EXPECT_NE(app->visual_clicker(), first_clicker) << "each showing takes the beats back";
+    EXPECT_EQ(app->visual_clicker()->root(), tab.get());
 }
 
 TEST_F(TabFixture, TrainingPopupAndRandomPattern) {
@@ -414,6 +455,23 @@ TEST_F(TabFixture, TrainingPopupAndRandomPattern) {
     }
 }
 
+// A language switch relabels the footer and the training popup in place.
+TEST_F(TabFixture, LanguageSwitchRelabels) {
+    const std::pair<QWidget*, const char*> footer[] = {
+        {tab->ids().button_metronome_lock, "lock"},           {tab->ids().button_metronome_tap_tempo, "tap tempo"},
+        {tab->ids().button_metronome_favorite, "favorite"},   {tab->ids().button_metronome_change_by, "change by"},
+        {tab->ids().button_metronome_play_pause, "play"},
+    };
+    auto table = std::make_shared<TransDict>();
+    for (const auto& [button, id] : footer) table->insert(id, QString("PL ") + id);
+    table->insert("Change tempo by", "PL change");
+    app->set_trans(table);
+    for (const auto& [button, id] : footer)
+        EXPECT_EQ(static_cast<SymbolLabelButton*>(button)->label(), QString("PL ") + id) << id;
+    EXPECT_TRUE(tab->ids().button_metronome_play_pause->text().contains("PL play"));
+    EXPECT_EQ(tab->training_popup()->rows()[0]->label()->text(), "PL change");
+}
+
 TEST_F(TabFixture, LayoutRowsAndFooter) {
     for (QSize size : {QSize(800, 360), QSize(480, 320), QSize(1280, 720)}) {
         tab->resize(size);
@@ -438,7 +496,7 @@ TEST_F(TabFixture, Screenshots) {
     const QString out = qEnvironmentVariable("RVX_SCREENSHOT_DIR");
     if (out.isEmpty()) GTEST_SKIP() << "RVX_SCREENSHOT_DIR not set";
     tab->play_pause();
-    current_visual_clicker()->update(1, 2);
+    RytmoClickerBase::visual_clicker_update(1, 2);
     for (QSize size : {QSize(800, 360), QSize(480, 320)}) {
         tab->resize(size);
         test::process_events();
