@@ -115,7 +115,9 @@ void LegacyClicker::start(int bpm_value, const std::vector<int>& clicks, int div
     division = division_value;
     running = true;
     worker_active_ = true;
-    thread = std::thread([this]() { _start_clicker(); });
+    // The grid is anchored at the call, not at whenever the new thread first runs.
+    const WorkerClock::time_point started = worker_clock().now();
+    thread = std::thread([this, started]() { _start_clicker(started); });
 }
 
 void LegacyClicker::stop() {
@@ -173,7 +175,7 @@ std::optional<std::chrono::steady_clock::duration> LegacyClicker::interval() con
 
 // Each click is due one interval after the one before; the worker sleeps until then, so clicks keep
 // the tempo's grid instead of drifting by the time each step takes.
-void LegacyClicker::_start_clicker() {
+void LegacyClicker::_start_clicker(WorkerClock::time_point started) {
     WorkerClock& clock = worker_clock();
     std::unique_lock<std::mutex> lock(mutex_);
     try {
@@ -182,7 +184,7 @@ void LegacyClicker::_start_clicker() {
         int used_bpm = bpm;
         int used_division = division;
         std::optional<WorkerClock::time_point> last_click;
-        WorkerClock::time_point due = clock.now();  // the first click sounds at once
+        WorkerClock::time_point due = started;  // the first click sounds at once
         while (running) {
             if (bpm != used_bpm || division != used_division) {
                 step = interval();

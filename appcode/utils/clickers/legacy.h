@@ -61,7 +61,7 @@ public:
 private:
     void initialise();
     void end_worker();
-    void _start_clicker();
+    void _start_clicker(WorkerClock::time_point started);
     std::optional<std::chrono::steady_clock::duration> interval() const;
 
     static std::mutex slot_mutex_;

@@ -1,2 +1,4 @@
 include(${CMAKE_CURRENT_LIST_DIR}/real_pa.cmake)
 set_tests_properties(${RVX_TEST_NAME} PROPERTIES LABELS "audio;jack")
+# Real-time audio or MIDI through a private server: run alone, so a loaded machine cannot starve it.
+set_property(TEST ${RVX_TEST_NAME} PROPERTY RUN_SERIAL TRUE)

@@ -24,9 +24,9 @@ protected:
         app.app.set_visual_clicker(visual);
     }
     void TearDown() override { app.app.set_visual_clicker(nullptr); }
-    // Waits for `n` more reports and returns them.
-    std::vector<std::pair<int, int>> next_reports(size_t n) {
-        const size_t from = visual->size();
+    // Waits for the `n` reports that follow the first `from` and returns them. The unpaced null
+    // device may report before the caller looks, so a run's first clicks are counted from before it.
+    std::vector<std::pair<int, int>> reports_from(size_t from, size_t n) {
         EXPECT_TRUE(wait_until([&] { return visual->size() >= from + n; }));
         const auto u = visual->updates();
         return std::vector(u.begin() + static_cast<long>(from), u.begin() + static_cast<long>(from + n));
@@ -39,9 +39,10 @@ protected:
 TEST_F(RealPaTest, PlaysReportsRetunesStopsAndComesBackAfterRecreation) {
     auto engine = RytmoClickerPA::create();
     ASSERT_TRUE(engine->has_native_engine());
+    const size_t first = visual->size();
     engine->start(120, {2, 1, 1, 1}, 4);
     ASSERT_TRUE(engine->output_ok());
-    EXPECT_EQ(next_reports(5), (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}, {3, 1}, {4, 1}, {1, 2}}));
+    EXPECT_EQ(reports_from(first, 5), (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}, {3, 1}, {4, 1}, {1, 2}}));
 
     engine->set_clicks({3, 0});  // retuned while playing: no restart, the new pattern comes round
     engine->set_bpm(300);

@@ -231,15 +231,16 @@ TEST(LegacyClickerSteadyClock, ClicksAreNeverEarlyAndDoNotDrift) {
     auto player = std::make_shared<RecordingSoundPlayer>();
     LegacyClicker::set_sound_player_factory([player] { return player; });
     auto engine = LegacyClicker::create();
+    const auto called = std::chrono::steady_clock::now();  // the grid is anchored at the start call
     engine->start(300, {2, 1, 1, 1}, 16);  // every 50 ms
     ASSERT_TRUE(wait_until([&] { return player->plays().size() >= 8; }));
     engine->stop();
     engine->destroy();
     LegacyClicker::set_sound_player_factory(nullptr);
     const auto plays = player->plays();
-    for (size_t k = 1; k < plays.size(); ++k) {
-        const double since_first = std::chrono::duration<double>(plays[k].at - plays[0].at).count();
-        EXPECT_GE(since_first, k * 0.05 - 1e-4) << "click " << k << " came early";
+    for (size_t k = 0; k < plays.size(); ++k) {
+        const double since_start = std::chrono::duration<double>(plays[k].at - called).count();
+        EXPECT_GE(since_start, k * 0.05 - 1e-4) << "click " << k << " came early";
     }
 }
 
