@@ -6,6 +6,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/metronome/setting_select.h"
 #include "appcode/widgets/hub_menu_button.h"
 
 namespace rvx {
@@ -54,6 +55,8 @@ void HubScreen::switch_to(int index) {
     if (index == current_index_) return;  // the tab already on show: no change
     QWidget* tab = items_[static_cast<size_t>(index)];
     current_index_ = index;
+    // Choosing a tab by its header is that tab's last touch (its selectors' double-tap memory).
+    if (auto* host = dynamic_cast<SelectorHost*>(tab)) host->set_last_touch(headers_[static_cast<size_t>(index)]);
     panel_->setCurrentIndex(index);
     prepopulate_tabs(tab);
     stop_all_clickers(tab);

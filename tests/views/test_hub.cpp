@@ -6,6 +6,7 @@
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
+#include "appcode/views/metronome/setting_select.h"
 #include "appcode/widgets/hub_menu_button.h"
 #include "support/test_support.h"
 
@@ -31,6 +32,15 @@ private:
     std::string name_;
 };
 
+class SelectorTab : public PlayingTab, public SelectorHost {
+public:
+    SelectorTab() : PlayingTab("selector") {}
+    void set_mode(const QString&) override {}
+    const QObject* last_touch() const override { return touch; }
+    void set_last_touch(const QObject* t) override { touch = t; }
+    const QObject* touch = nullptr;
+};
+
 class ConcertLikeTab : public PlayingTab, public TabClosesPopups {
 public:
     ConcertLikeTab() : PlayingTab("concert") {}
@@ -42,7 +52,7 @@ protected:
     void SetUp() override {
         g_calls.clear();
         app.device = "linux";
-        hub = new HubScreen("hub", {{QString(QChar(0xF04B)), "Metronome", [] { return new PlayingTab("metronome"); }},
+        hub = new HubScreen("hub", {{QString(QChar(0xF04B)), "Metronome", [] { return new SelectorTab(); }},
                                     {QString(QChar(0xF008)), "Concert", [] { return new ConcertLikeTab(); }},
                                     {QString(QChar(0xF085)), "Settings", [] { return new QWidget(); }}});
         hub->resize(800, 360);
@@ -54,7 +64,7 @@ protected:
 };
 
 TEST_F(HubTest, BuildingInitialisesTheFirstTabOnceAndRegistersTheHeaders) {
-    EXPECT_EQ(g_calls, std::vector<std::string>{"metronome.init"});
+    EXPECT_EQ(g_calls, std::vector<std::string>{"selector.init"});
     EXPECT_EQ(app.current_tab(), hub->tab_items()[0]);
     EXPECT_EQ(app.labels.size(), 3u);
     EXPECT_EQ(app.footswitch_button.data(), hub->footswitch_button());
@@ -67,7 +77,7 @@ TEST_F(HubTest, ChangingTabsRunsTheHooksByCapability) {
     QTest::mousePress(hub->headers()[2], Qt::LeftButton);  // settings: offers nothing
     EXPECT_FALSE(metronome->playing);
     EXPECT_EQ(app.current_tab(), hub->tab_items()[2]);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"metronome.stop_hold", "metronome.play_pause", "concert.stop_hold",
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"selector.stop_hold", "selector.play_pause", "concert.stop_hold",
                                                  "concert.play_pause", "concert.close_popups"}));
     g_calls.clear();
     QTest::mousePress(hub->headers()[1], Qt::LeftButton);
@@ -76,6 +86,14 @@ TEST_F(HubTest, ChangingTabsRunsTheHooksByCapability) {
     g_calls.clear();
     QTest::mousePress(hub->headers()[1], Qt::LeftButton);  // the tab on show: no change
     EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(HubTest, ChoosingATabByItsHeaderIsItsLastTouch) {
+    auto* tab = static_cast<SelectorTab*>(hub->tab_items()[0]);
+    tab->touch = hub;  // as if a selector had been pressed last
+    QTest::mousePress(hub->headers()[1], Qt::LeftButton);
+    QTest::mousePress(hub->headers()[0], Qt::LeftButton);
+    EXPECT_EQ(tab->touch, hub->headers()[0]);
 }
 
 TEST_F(HubTest, HeadersShareTheStripBesideTheFootswitchButton) {
