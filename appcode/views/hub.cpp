@@ -19,9 +19,9 @@ HubScreen::HubScreen(const QString& name, const std::vector<TabSpec>& tabs, QWid
     setPalette(pal);
     panel_ = new QStackedWidget(this);
     panel_->setObjectName("tabs");
-    for (const TabSpec& spec : tabs) {
-        auto* header = new HubMenuButton(spec.icon, spec.label_id, this);
-        QWidget* item = spec.make();
+    for (const TabSpec& tab : tabs) {
+        auto* header = new HubMenuButton(tab.icon, tab.label_id, this);
+        QWidget* item = tab.make();
         panel_->addWidget(item);
         const int index = static_cast<int>(items_.size());
         connect(header, &QAbstractButton::pressed, this, [this, index]() { switch_to(index); });
