@@ -1,12 +1,49 @@
 #include "appcode/queries/song.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "appcode/const.h"
 #include "appcode/utils/misc.h"
 
 namespace rvx {
 
 namespace {
-QString name_order(bool case_sensitive) { return case_sensitive ? "\"name\"" : "LOWER(\"name\")"; }
+// ORDER BY LOWER("name") computed here: the engine's sorter took longer than reading the rows.
+// LOWER folds ASCII letters only and text compares by its bytes (a NULL name first); equal
+// keys keep the scan order, as the engine's sorter keeps its input order.
+std::vector<Json> sorted_by_folded_name(std::vector<Json> rows) {
+    struct Key {
+        std::string_view name;
+        bool null;
+        size_t at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto it = rows[i].find("name");
+        const bool text = it != rows[i].end() && it->is_string();
+        keys.push_back({text ? std::string_view(it->get_ref<const std::string&>()) : std::string_view(), !text, i});
+    }
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.null || b.null) return a.null && !b.null;
+        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                                            [&](char x, char y) { return fold(x) < fold(y); });
+    });
+    std::vector<Json> out;
+    out.reserve(rows.size());
+    for (const Key& k : keys) out.push_back(std::move(rows[k.at]));
+    return out;
+}
+
+// Rows of the song table in name order (byte order of "name" when case_sensitive, which its
+// unique index serves without sorting).
+std::vector<Json> rows_in_name_order(const ModelMeta& model, const QString& where_sql, const QVariantList& binds,
+                                     bool case_sensitive) {
+    if (case_sensitive) return select_rows(model, where_sql, binds, "\"name\"");
+    return sorted_by_folded_name(select_rows(model, where_sql, binds));
+}
 }  // namespace
 
 std::vector<Json> SongQueries::list_rows(std::vector<Json> rows) {
@@ -32,11 +69,11 @@ std::vector<Json> SongQueries::get_all_songs(const SongListOptions& options) con
         binds << (*options.covers ? 1 : 0);
     }
     if (options.without_favorites) where << "\"favorite\" = 0";
-    return list_rows(select_rows(model(), where.join(" AND "), binds, name_order(options.case_sensitive)));
+    return list_rows(rows_in_name_order(model(), where.join(" AND "), binds, options.case_sensitive));
 }
 
 std::vector<Json> SongQueries::get_favorites(bool case_sensitive) const {
-    return list_rows(select_rows(model(), "\"favorite\" = 1", {}, name_order(case_sensitive)));
+    return list_rows(rows_in_name_order(model(), "\"favorite\" = 1", {}, case_sensitive));
 }
 
 std::vector<Json> SongQueries::get_favorites_for_metronome() const {
