@@ -14,22 +14,24 @@ namespace {
 // keys keep the scan order, as the engine's sorter keeps its input order.
 std::vector<Json> sorted_by_folded_name(std::vector<Json> rows) {
     struct Key {
-        std::string_view name;
+        size_t offset, size;  // of the folded name in `folded`
         bool null;
-        size_t at;
+        size_t at;  // index in rows
     };
+    std::string folded;  // every name with its ASCII letters folded, one after the other
     std::vector<Key> keys;
     keys.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto it = rows[i].find("name");
         const bool text = it != rows[i].end() && it->is_string();
-        keys.push_back({text ? std::string_view(it->get_ref<const std::string&>()) : std::string_view(), !text, i});
+        const std::string_view name = text ? std::string_view(it->get_ref<const std::string&>()) : std::string_view();
+        keys.push_back({folded.size(), name.size(), !text, i});
+        for (const char c : name) folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     }
-    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    const auto key = [&](const Key& k) { return std::string_view(folded.data() + k.offset, k.size); };
     std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.null || b.null) return a.null && !b.null;
-        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                            [&](char x, char y) { return fold(x) < fold(y); });
+        return key(a) < key(b);  // compares the bytes as unsigned, as memcmp does
     });
     std::vector<Json> out;
     out.reserve(rows.size());
