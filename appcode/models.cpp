@@ -13,6 +13,7 @@
 #include <QTime>
 #include <sqlite3.h>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -512,32 +513,49 @@ Setting Setting::from_row(const Json& row) {
 }
 
 namespace {
-std::string value_text_std(const Json& v) {
-    if (v.is_null()) return "None";
-    if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
-    if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-    if (v.is_string()) return v.get<std::string>();
-    return v.dump();
+void append_value_text(std::string& out, const Json& v) {
+    if (v.is_number_integer()) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, v.get<int64_t>()).ptr);
+    } else if (v.is_null()) {
+        out += "None";
+    } else if (v.is_boolean()) {
+        out += v.get<bool>() ? "True" : "False";
+    } else if (v.is_string()) {
+        out += v.get_ref<const std::string&>();
+    } else {
+        out += v.dump();
+    }
 }
 }  // namespace
 
 std::string song_details_text(const Json& row) {
+    using namespace std::string_view_literals;
     static const Json null_value = nullptr;
-    auto get = [&](const char* key) -> const Json& {
-        auto it = row.find(key);
-        return it == row.end() ? null_value : *it;
-    };
-    const Json& division = get("division");
+    // One pass over the members: a lookup per key would walk them four times.
+    const Json *count_to = &null_value, *division = &null_value, *tempo_normal = &null_value,
+               *tempo_concert = &null_value;
+    if (row.is_object()) {
+        for (const auto& [key, value] : row.get_ref<const Json::object_t&>()) {
+            const std::string_view k = key;
+            if (k == "count_to"sv) count_to = &value;
+            else if (k == "division"sv) division = &value;
+            else if (k == "tempo_normal"sv) tempo_normal = &value;
+            else if (k == "tempo_concert"sv) tempo_concert = &value;
+        }
+    }
     const std::string* label = nullptr;
-    if (!truth(division)) label = MetronomeConst::division_label(MetronomeConst::DEFAULT_DIVISION);
-    else if (division.is_number_integer()) label = MetronomeConst::division_label(static_cast<int>(division.get<int64_t>()));
-    std::string out = value_text_std(get("count_to"));
+    if (!truth(*division)) label = MetronomeConst::division_label(MetronomeConst::DEFAULT_DIVISION);
+    else if (division->is_number_integer()) label = MetronomeConst::division_label(static_cast<int>(division->get<int64_t>()));
+    std::string out;
+    out.reserve(40);
+    append_value_text(out, *count_to);
     out += " | ";
-    out += label ? *label : std::string("None");
+    out += label ? std::string_view(*label) : "None"sv;
     out += " | ";
-    out += value_text_std(get("tempo_normal"));
+    append_value_text(out, *tempo_normal);
     out += " | ";
-    out += value_text_std(get("tempo_concert"));
+    append_value_text(out, *tempo_concert);
     return out;
 }
 

@@ -1,12 +1,51 @@
 #include "appcode/queries/song.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "appcode/const.h"
 #include "appcode/utils/misc.h"
 
 namespace rvx {
 
 namespace {
-QString name_order(bool case_sensitive) { return case_sensitive ? "\"name\"" : "LOWER(\"name\")"; }
+// ORDER BY LOWER("name") computed here: the engine's sorter took longer than reading the rows.
+// LOWER folds ASCII letters only and text compares by its bytes (a NULL name first); equal
+// keys keep the scan order, as the engine's sorter keeps its input order.
+std::vector<Json> sorted_by_folded_name(std::vector<Json> rows) {
+    struct Key {
+        size_t offset, size;  // of the folded name in `folded`
+        bool null;
+        size_t at;  // index in rows
+    };
+    std::string folded;  // every name with its ASCII letters folded, one after the other
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto it = rows[i].find("name");
+        const bool text = it != rows[i].end() && it->is_string();
+        const std::string_view name = text ? std::string_view(it->get_ref<const std::string&>()) : std::string_view();
+        keys.push_back({folded.size(), name.size(), !text, i});
+        for (const char c : name) folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    const auto key = [&](const Key& k) { return std::string_view(folded.data() + k.offset, k.size); };
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.null || b.null) return a.null && !b.null;
+        return key(a) < key(b);  // compares the bytes as unsigned, as memcmp does
+    });
+    std::vector<Json> out;
+    out.reserve(rows.size());
+    for (const Key& k : keys) out.push_back(std::move(rows[k.at]));
+    return out;
+}
+
+// Rows of the song table in name order (byte order of "name" when case_sensitive, which its
+// unique index serves without sorting).
+std::vector<Json> rows_in_name_order(const ModelMeta& model, const QString& where_sql, const QVariantList& binds,
+                                     bool case_sensitive) {
+    if (case_sensitive) return select_rows(model, where_sql, binds, "\"name\"");
+    return sorted_by_folded_name(select_rows(model, where_sql, binds));
+}
 }  // namespace
 
 std::vector<Json> SongQueries::list_rows(std::vector<Json> rows) {
@@ -32,11 +71,11 @@ std::vector<Json> SongQueries::get_all_songs(const SongListOptions& options) con
         binds << (*options.covers ? 1 : 0);
     }
     if (options.without_favorites) where << "\"favorite\" = 0";
-    return list_rows(select_rows(model(), where.join(" AND "), binds, name_order(options.case_sensitive)));
+    return list_rows(rows_in_name_order(model(), where.join(" AND "), binds, options.case_sensitive));
 }
 
 std::vector<Json> SongQueries::get_favorites(bool case_sensitive) const {
-    return list_rows(select_rows(model(), "\"favorite\" = 1", {}, name_order(case_sensitive)));
+    return list_rows(rows_in_name_order(model(), "\"favorite\" = 1", {}, case_sensitive));
 }
 
 std::vector<Json> SongQueries::get_favorites_for_metronome() const {

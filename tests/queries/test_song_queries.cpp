@@ -1,5 +1,7 @@
 // Songs and favourites on a real file.
 #include <gmock/gmock.h>
+#include <cctype>
+#include <set>
 
 #include "queries/db_fixture.h"
 
@@ -57,6 +59,40 @@ TEST_F(SongQueriesTest, NameOrderFoldsAsciiOnlyUnlessCaseSensitive) {
     for (const char* n : {"\u0141ania", "B", "a", "c"}) q.create_song(song_data(n));
     EXPECT_THAT(names(q.get_all_songs()), ElementsAre("a", "B", "c", "\u0141ania"));
     EXPECT_THAT(names(q.get_all_songs({.case_sensitive = true})), ElementsAre("B", "a", "c", "\u0141ania"));
+}
+
+// The lists sort in the program, not in SQL: the result must be the engine's ORDER BY LOWER("name"),
+// with names equal but for letter case (ties) in the engine's order, and stored ids out of name order.
+TEST_F(SongQueriesTest, NameOrderMatchesTheEnginesLowerOrderTiesIncluded) {
+    Json rows = Json::array();
+    int i = 0;
+    for (std::string base : {"ab", "ab c", "abc", "a", "_x", "[x", "z", "\u0141x", "\u00e9a", "song 10", "song 9"}) {
+        std::string upper = base, capital = base;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        capital[0] = upper[0];
+        for (const std::string& name : std::set<std::string>{base, upper, capital}) {
+            Json row = song_data(name);
+            row["id"] = 1 + (i * 37) % 101;
+            row["favorite"] = i % 3 == 0;
+            rows.push_back(row);
+            ++i;
+        }
+    }
+    q.restore_from_backup(rows);
+    const auto engine_ids = [](const QString& where) {
+        std::vector<qint64> ids;
+        for (const auto& r : execute_sql("SELECT id FROM song WHERE " + where + " ORDER BY LOWER(name)"))
+            ids.push_back(r.at(0).toLongLong());
+        return ids;
+    };
+    const auto ids = [](const std::vector<Json>& list) {
+        std::vector<qint64> out;
+        for (const Json& r : list) out.push_back(r.at("id"));
+        return out;
+    };
+    EXPECT_EQ(ids(q.get_all_songs()), engine_ids("favorite = 0"));
+    EXPECT_EQ(ids(q.get_all_songs({.covers = false, .without_favorites = false})), engine_ids("is_cover = 0"));
+    EXPECT_EQ(ids(q.get_favorites()), engine_ids("favorite = 1"));
 }
 
 TEST_F(SongQueriesTest, FavouritesAreStoredWithTheDefaultDivisionAndSortAsText) {
