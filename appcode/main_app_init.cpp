@@ -145,6 +145,12 @@ void MainApp::cleanups_on_exit() {
     }
 }
 
+// A footswitch counts as configured when its settings hold a non-empty label.
+static bool footswitch_configured(const Json& settings) {
+    auto it = settings.find("label");
+    return it != settings.end() && it->is_string() && !it->get<std::string>().empty();
+}
+
 static Json dict_or_empty(const Json& value) { return value.is_object() && !value.empty() ? value : Json::object(); }
 
 void MainApp::_init_preferences() { preferences = dict_or_empty(queries_settings->get_setting("preferences")); }
@@ -180,9 +186,7 @@ void MainApp::_init_footswitch() {
     footswitch_settings = dict_or_empty(queries_settings->get_setting("footswitch_settings"));
     footswitch = init_footswitch();
     debug_print("FOOTSWITCH SETTINGS", footswitch_settings);
-    const bool configured = footswitch_settings.contains("label") && footswitch_settings["label"].is_string() &&
-                            !footswitch_settings["label"].get<std::string>().empty();
-    if (get_preference("connect_footswitch_on_start").value_or(false) && configured) {
+    if (get_preference("connect_footswitch_on_start").value_or(false) && footswitch_configured(footswitch_settings)) {
         debug_print("autoconnect footswitch");
         autostart_footswitch_event =
             Clock::instance().schedule_interval([this]() { _reconnect_footswitch(true); }, 2.0, this);
@@ -190,9 +194,7 @@ void MainApp::_init_footswitch() {
 }
 
 void MainApp::_reconnect_footswitch(bool autostart, bool connect_now) {
-    const bool configured = footswitch_settings.contains("label") && footswitch_settings["label"].is_string() &&
-                            !footswitch_settings["label"].get<std::string>().empty();
-    if (!configured) {
+    if (!footswitch_configured(footswitch_settings)) {
         debug_print("footswitch not configured");
         // Choosing no footswitch closes an open one.
         if (!autostart && !connect_now && footswitch && footswitch->connected) footswitch->disconnect();
@@ -296,10 +298,7 @@ void MainApp::on_screen_locked() {
         pop = lock;
         lock->open();
     } else {
-        if (auto* lock = qobject_cast<ScreenLock*>(pop.data())) {
-            lock->dismiss();
-            lock->deleteLater();
-        }
+        if (auto* lock = qobject_cast<ScreenLock*>(pop.data())) lock->dismiss();
         if (auto* tab = dynamic_cast<TabLockable*>(lock_caller.data())) tab->lock_toggle();
         lock_caller = nullptr;
     }

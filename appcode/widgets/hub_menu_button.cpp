@@ -1,8 +1,6 @@
 #include "appcode/widgets/hub_menu_button.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
-#include <QTextDocument>
 #include <QThread>
 
 #include "appcode/utils/decorators.h"
@@ -20,6 +18,11 @@ HubMenuButton::HubMenuButton(const QString& icon_glyph, const QString& label_id_
     setAutoExclusive(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    QFont base = font();
+    base.setPixelSize(static_cast<int>(sp(15)));
+    renderer_.set_font(base);
+    renderer_.set_color(Qt::white);
+    renderer_.set_alignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
 QString HubMenuButton::label() const {
@@ -45,6 +48,7 @@ void HubMenuButton::reset_label() {
     } else {
         text_ = "[font=res/rezizur.otf]" + icon;
     }
+    renderer_.set_text(text_, true);
     updateGeometry();
     update();
 }
@@ -58,18 +62,7 @@ void HubMenuButton::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), isDown() ? back.lighter(130) : back);
     if (isChecked()) p.fillRect(QRect(0, height() - static_cast<int>(dp(3)), width(), static_cast<int>(dp(3))),
                                 QColor(0x33, 0xB5, 0xE5));
-    QTextDocument doc;
-    QFont base = font();
-    base.setPixelSize(static_cast<int>(sp(15)));
-    doc.setDefaultFont(base);
-    doc.setDocumentMargin(0);
-    doc.setDefaultStyleSheet("body { color: #FFFFFF; }");
-    doc.setHtml("<body>" + markup_to_html(text_) + "</body>");
-    const QSizeF size = doc.size();
-    p.translate((width() - size.width()) / 2.0, (height() - size.height()) / 2.0);
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, Qt::white);
-    doc.documentLayout()->draw(&p, ctx);
+    renderer_.paint(&p, rect());
 }
 
 HubMenuFootswitchButton::HubMenuFootswitchButton(QWidget* parent) : QAbstractButton(parent) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/widgets/markup.h"
 
 namespace rvx {
 
@@ -29,6 +30,7 @@ protected:
 
 private:
     QString text_;
+    MarkupRenderer renderer_;
 };
 
 // The footswitch glyph at the right end of the tab strip: dim white (none), white (configured),

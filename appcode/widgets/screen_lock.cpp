@@ -1,9 +1,6 @@
 #include "appcode/widgets/screen_lock.h"
 
-#include <QEvent>
 #include <QGraphicsOpacityEffect>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QPushButton>
 
 #include "appcode/utils/main_app.h"
@@ -11,10 +8,9 @@
 
 namespace rvx {
 
-ScreenLock::ScreenLock(QWidget* root) : QWidget(root) {
+ScreenLock::ScreenLock(QWidget* root) : Overlay(root) {
     setObjectName("screen_lock");
-    setAttribute(Qt::WA_AcceptTouchEvents);
-    setFocusPolicy(Qt::StrongFocus);
+    set_dim_color(QColor::fromRgbF(0, 0, 0, 0.1f));
     unlock_button_ = new QPushButton(this);
     unlock_button_->setObjectName("screen_lock_unlock");
     unlock_button_->setFlat(true);
@@ -26,37 +22,10 @@ ScreenLock::ScreenLock(QWidget* root) : QWidget(root) {
     connect(unlock_button_, &QPushButton::pressed, this, []() {
         if (MainApp* app = MainApp::get_running_app()) app->set_screen_locked(false);
     });
-    if (root) root->installEventFilter(this);
-    hide();
+    set_content(unlock_button_);
 }
 
-void ScreenLock::open() {
-    if (QWidget* root = parentWidget()) setGeometry(root->rect());
-    show();
-    raise();
-    setFocus(Qt::OtherFocusReason);
-}
-
-void ScreenLock::dismiss() { hide(); }
-
-void ScreenLock::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(0.1 * 255 + 0.5)));
-}
-
-bool ScreenLock::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void ScreenLock::keyPressEvent(QKeyEvent* event) {
-    // Escape (the back key) leaves the lock in place: only the hidden button unlocks.
-    event->accept();
-}
-
-void ScreenLock::mousePressEvent(QMouseEvent* event) { event->accept(); }
-
-void ScreenLock::resizeEvent(QResizeEvent*) {
+void ScreenLock::layout_content() {
     const int side = static_cast<int>(dp(64));
     unlock_button_->setGeometry(2, height() - 2 - side, side, side);
 }
