@@ -22,10 +22,10 @@ struct FieldLimits {
 struct FormField {
     FieldKind type = FieldKind::text;
     FormInput* input = nullptr;
-    bool required = false;               // may not be left empty (not read for boolean fields)
+    bool required = false;                 // may not be left empty (not read for boolean fields)
     std::optional<FieldLimits> limits{};   // integer fields
     std::optional<std::string> subtype{};  // select fields: "int" gives an integer, anything else a text
-    bool password = false;               // a secret; its input shows the text masked
+    bool password = false;                 // a secret; its input shows the text masked
 };
 
 // Field name -> parameters; the order of the entries is the order of every operation and result.
