@@ -1,5 +1,7 @@
 #include "appcode/forms/inputs.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <limits>
 
 #include "appcode/utils/log.h"
@@ -44,6 +46,12 @@ FormLineInput::FormLineInput(const QString& name, InsertionRules rules, QWidget*
     setFont(f);
     setTextMargins(int(dp(10)), 0, int(dp(10)), 0);
     connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
+}
+
+void FormLineInput::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    // Qt opens the panel on a tap only; focus given by code (a form opening) asks here.
+    QGuiApplication::inputMethod()->show();
 }
 
 void FormLineInput::set_text(const QString& text) {

@@ -43,7 +43,8 @@ private:
 };
 
 // The single-line text inputs of the forms: Qt's own line edit with the insertion filter.
-// Enter takes the focus away (and with it the on-screen keyboard).
+// Taking the focus, however it comes, asks for the on-screen keyboard (where the platform has one:
+// the kiosk's Qt virtual keyboard); Enter takes the focus away.
 class FormLineInput : public QLineEdit, public FormInput {
     Q_OBJECT
 public:
@@ -60,6 +61,7 @@ public:
 
 protected:
     FormLineInput(const QString& name, InsertionRules rules, QWidget* parent);
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     QString name_;
