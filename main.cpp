@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "appcode/utils/close_signals.h"
+#include "appcode/utils/input_panel.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/startup.h"
@@ -45,8 +46,10 @@ int main(int argc, char** argv) {
     app.icon = icon_path;
     app.title = QString::fromLatin1(WINDOW_TITLE);
 
-    return app.run([&](QWidget& window) {
+    const int status = app.run([&](QWidget& window) {
         window.setWindowIcon(QIcon(app.icon));
         apply_window_setup(window, startup.window);
     });
+    release_input_panel_windows();
+    return status;
 }

@@ -51,6 +51,15 @@ struct MetronomeConst {
     static std::vector<int> get_supported_divisions();
 };
 
+// The kinds of form field, as the form inputs name them.
+struct FieldType {
+    static constexpr const char* STRING = "string";
+    static constexpr const char* TEXT = "text";
+    static constexpr const char* SELECT = "select";
+    static constexpr const char* CHECKBOX = "checkbox";
+    static constexpr const char* NUMBER = "number";
+};
+
 // A screen-manager transition: a cross-fade of the given length.
 struct FadeTransition {
     double duration = 0.1;  // seconds

@@ -11,6 +11,8 @@ PACKAGES=(
   googletest libbenchmark-dev libcpp-httplib-dev
   jackd2 libjack-jackd2-dev libasound2-plugins pulseaudio
   xvfb xauth
+  qt6-virtualkeyboard-plugin qml6-module-qtquick-virtualkeyboard qml6-module-qtqml-workerscript
+  qml6-module-qt-labs-folderlistmodel qml6-module-qtquick-window qml6-module-qtquick-layouts
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

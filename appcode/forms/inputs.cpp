@@ -1,0 +1,101 @@
+#include "appcode/forms/inputs.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <limits>
+
+#include "appcode/utils/log.h"
+#include "appcode/utils/metrics.h"
+
+namespace rvx {
+
+// --- InsertionFilter ---
+
+InsertionFilter::InsertionFilter(InsertionRules rules, QLineEdit* input)
+    : QValidator(input), rules_(rules), before_(input->text()) {
+    connect(input, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+}
+
+QValidator::State InsertionFilter::validate(QString& text, int& cursor) const {
+    if (whole_ > 0 || text == before_) return Acceptable;
+    const TextEdit edit = edit_between(before_, text, cursor);
+    if (edit.inserted.isEmpty()) return Acceptable;
+    const QStringView kept_head = QStringView(text).first(edit.head);
+    const QStringView kept_tail = QStringView(text).last(edit.tail);
+    const QString kept = filter_insertion(rules_, kept_head.toString() + kept_tail.toString(), edit.inserted);
+    if (kept == edit.inserted) return Acceptable;
+    const QString result = kept_head.toString() + kept + kept_tail.toString();
+    // Nothing changes at all: Qt takes the edit back and keeps its undo history.
+    if (result == before_) return Invalid;
+    text = result;
+    cursor = int(edit.head + kept.size());
+    return Acceptable;
+}
+
+// --- FormLineInput ---
+
+FormLineInput::FormLineInput(const QString& name, InsertionRules rules, QWidget* parent)
+    : QLineEdit(parent), name_(name), filter_(new InsertionFilter(rules, this)) {
+    setValidator(filter_);
+    // Qt's own limit (32767 units by default) would cut a long text set by code without a word.
+    setMaxLength(std::numeric_limits<int>::max());
+    setFixedHeight(int(dp(36)));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont f = font();
+    f.setPixelSize(std::max(1, int(dp(18))));
+    setFont(f);
+    setTextMargins(int(dp(10)), 0, int(dp(10)), 0);
+    connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
+}
+
+void FormLineInput::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    // Qt opens the panel on a tap only; focus given by code (a form opening) asks here.
+    QGuiApplication::inputMethod()->show();
+}
+
+void FormLineInput::set_text(const QString& text) {
+    {
+        InsertionFilter::WholeText whole(*filter_);
+        QLineEdit::setText(text);
+    }
+    if (!over_limit()) return;
+    const QString kind = QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1);
+    qCWarning(lc_gui).noquote() << QStringLiteral("%1 \"%2\": a text of %3 characters was set, more than its %4; "
+                                                  "kept whole, nothing more can be typed")
+                                       .arg(kind, name_)
+                                       .arg(character_count(text))
+                                       .arg(max_chars());
+}
+
+// --- FormNumberInput, FormTextInput ---
+
+FormNumberInput::FormNumberInput(const QString& name, QWidget* parent)
+    : FormLineInput(name, InsertionRules{max_chars_limit, true}, parent) {
+    setInputMethodHints(Qt::ImhDigitsOnly);
+}
+
+FormTextInput::FormTextInput(const QString& name, QWidget* parent)
+    : FormLineInput(name, InsertionRules{max_chars_limit, false}, parent) {
+    setInputMethodHints(Qt::ImhNoPredictiveText);
+}
+
+void FormTextInput::set_password(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+
+// --- FormCheckboxInput ---
+
+FormCheckboxInput::FormCheckboxInput(QWidget* parent) : Button(parent) {
+    setFixedSize(int(dp(36)), int(dp(36)));
+    bind_press([this] { set_state(state_ == QLatin1String("down") ? QStringLiteral("normal") : QStringLiteral("down")); });
+}
+
+void FormCheckboxInput::set_state(const QString& state) {
+    if (state == state_) return;
+    state_ = state;
+    on_state();
+    emit state_changed(state_);
+}
+
+void FormCheckboxInput::on_state() { setText(state_ == QLatin1String("down") ? QStringLiteral("X") : QString()); }
+
+}  // namespace rvx

@@ -1,0 +1,123 @@
+#pragma once
+#include <QLineEdit>
+#include <QString>
+#include <QValidator>
+
+#include "appcode/const.h"
+#include "appcode/forms/form_input.h"
+#include "appcode/forms/input_filter.h"
+#include "appcode/widgets/buttons.h"
+
+namespace rvx {
+
+// The one input filter of a form's text input, run by Qt on every change of the text. A change is
+// read as the removal of a selection plus an insertion, and the insertion goes through
+// filter_insertion: a refused insertion still takes the selection out, one that is too long is
+// cut to fit. So every way the user inserts text (typing, a paste by shortcut, context menu or
+// middle button, a drop, an input-method commit, undo and redo) is filtered alike. A text set by
+// code through the input's set_text is taken whole.
+class InsertionFilter : public QValidator {
+    Q_OBJECT
+public:
+    InsertionFilter(InsertionRules rules, QLineEdit* input);
+
+    const InsertionRules& rules() const { return rules_; }
+    State validate(QString& text, int& cursor) const override;
+
+    // While one is open, changes are taken whole.
+    class WholeText {
+    public:
+        explicit WholeText(InsertionFilter& filter) : filter_(filter) { ++filter_.whole_; }
+        ~WholeText() { --filter_.whole_; }
+        WholeText(const WholeText&) = delete;
+        WholeText& operator=(const WholeText&) = delete;
+
+    private:
+        InsertionFilter& filter_;
+    };
+
+private:
+    InsertionRules rules_;
+    QString before_;  // the input's text as it stands before the change under validation
+    int whole_ = 0;
+};
+
+// The single-line text inputs of the forms: Qt's own line edit with the insertion filter.
+// Taking the focus, however it comes, asks for the on-screen keyboard (where the platform has one:
+// the kiosk's Qt virtual keyboard); Enter takes the focus away.
+class FormLineInput : public QLineEdit, public FormInput {
+    Q_OBJECT
+public:
+    QString name() const { return name_; }
+    void set_name(const QString& name) { name_ = name; }
+    qsizetype max_chars() const { return filter_->rules().max_chars; }
+
+    QString text() const override { return QLineEdit::text(); }
+    // The value of a field, set by code: taken whole. A text longer than max_chars is never cut:
+    // it is kept, a warning names it, over_limit() says so and the filter lets nothing more in.
+    void set_text(const QString& text) override;
+    void setText(const QString& text) { set_text(text); }
+    bool over_limit() const { return character_count(QLineEdit::text()) > max_chars(); }
+
+protected:
+    FormLineInput(const QString& name, InsertionRules rules, QWidget* parent);
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    QString name_;
+    InsertionFilter* filter_;
+};
+
+// Decimal digits only (any script), up to 3; asks the on-screen keyboard for its digits layout.
+class FormNumberInput : public FormLineInput {
+    Q_OBJECT
+public:
+    static constexpr const char* type = FieldType::NUMBER;
+    static constexpr qsizetype max_chars_limit = 3;
+
+    explicit FormNumberInput(const QString& name = QStringLiteral("xxx"), QWidget* parent = nullptr);
+};
+
+// Any characters, up to 64; no word suggestions on the on-screen keyboard.
+class FormTextInput : public FormLineInput {
+    Q_OBJECT
+public:
+    static constexpr const char* type = FieldType::STRING;
+    static constexpr qsizetype max_chars_limit = 64;
+
+    explicit FormTextInput(const QString& name = QStringLiteral("xxx"), QWidget* parent = nullptr);
+
+    // A secret (the login's password): the text is shown masked.
+    bool password() const { return echoMode() == QLineEdit::Password; }
+    void set_password(bool on);
+};
+
+// A check box of the forms: a toggle button whose state ("normal" or "down") flips on every press
+// and shows the mark "X" while down. 36 x 36 dp.
+class FormCheckboxInput : public Button, public FormInput {
+    Q_OBJECT
+public:
+    explicit FormCheckboxInput(QWidget* parent = nullptr);
+
+    QString name() const { return name_; }
+    void set_name(const QString& name) { name_ = name; }
+    // The form's default (`default` in the form rules); nothing in the input reads it.
+    bool default_() const { return default_value_; }
+    void set_default(bool value) { default_value_ = value; }
+
+    QString text() const override { return Button::text(); }
+    QString state() const override { return state_; }
+    // A change, by a press or by code, runs on_state.
+    void set_state(const QString& state) override;
+
+signals:
+    void state_changed(const QString& state);
+
+private:
+    void on_state();
+    QString name_;
+    bool default_value_ = false;
+    QString state_ = QStringLiteral("normal");
+};
+
+}  // namespace rvx
