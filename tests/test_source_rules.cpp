@@ -1,5 +1,5 @@
-// The include rules of docs/ARCHITECTURE.md ("Build and layers"), checked on every #include of the
-// program's sources: a wrong include fails this test.
+// Rules of docs/ARCHITECTURE.md checked on the program's sources: the include rules ("Build and
+// layers") on every #include, and the one writer of printed lines and warnings.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,14 +85,8 @@ std::string violation(const QString& file, const QString& target) {
     return "";
 }
 
-struct Include {
-    QString file;
-    int line;
-    QString target;
-};
-
-// Every #include "..." and #include <...> of the program's sources that names one of our files.
-std::vector<Include> program_includes() {
+// The program's own sources (paths from the project root) that the rules cover.
+QStringList program_files() {
     const QString root = rvx::test::source_dir();
     QStringList files = {"main.cpp"};
     for (const char* dir : {"appcode", "translations", "kivy_translate"}) {
@@ -101,24 +96,38 @@ std::vector<Include> program_includes() {
             if (!layer_of(rel).empty()) files << rel;
         }
     }
+    return files;
+}
+
+// Calls fn(line number, text) for each line of a program file.
+void for_each_line(const QString& rel, const std::function<void(int, const QString&)>& fn) {
+    QFile f(rvx::test::source_dir() + "/" + rel);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QTextStream in(&f);
+    int n = 0;
+    while (!in.atEnd()) fn(++n, in.readLine());
+}
+
+struct Include {
+    QString file;
+    int line;
+    QString target;
+};
+
+// Every #include "..." and #include <...> of the program's sources that names one of our files.
+std::vector<Include> program_includes() {
     static const QRegularExpression include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Include> out;
-    for (const QString& rel : files) {
-        QFile f(root + "/" + rel);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
-        QTextStream in(&f);
-        int n = 0;
-        while (!in.atEnd()) {
-            const QString text = in.readLine();
-            ++n;
+    for (const QString& rel : program_files()) {
+        for_each_line(rel, [&](int n, const QString& text) {
             const auto m = include_line.match(text);
-            if (!m.hasMatch()) continue;
+            if (!m.hasMatch()) return;
             const QString target = m.captured(2);
             // Angle brackets: system and library headers, unless they name one of our folders.
             if (m.captured(1) == "<" && !starts_with_any(target, {"appcode/", "kivy_translate/", "translations/"}))
-                continue;
+                return;
             out.push_back({rel, n, target});
-        }
+        });
     }
     return out;
 }
@@ -204,5 +213,36 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"translations/kv_translations.cpp", "appcode/utils/main_app.h", false},
         RuleCase{"appcode/utils/clickers/pa.cpp", "base.h", false},
         RuleCase{"appcode/widgets/buttons.cpp", "../utils/misc.h", false}));
+
+// Printed lines go through debug_print / print_line and warnings through print_warning
+// (appcode/utils/misc.cpp, the one writer); nothing else of the program writes to the streams.
+bool writes_to_a_stream(const QString& line) {
+    static const QRegularExpression writer(
+        R"(\b(f?printf|v?fprintf|fputs|fputc|fwrite|puts|perror)\s*\(|std::(cout|cerr|clog)\b|\b(stdout|stderr)\b|)"
+        R"(\bq(Debug|Info|Warning|Critical)\s*\()");
+    return !line.trimmed().startsWith("//") && line.contains(writer);
+}
+
+TEST(Diagnostics, WritersAreRecognised) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"std::fprintf(stderr, \"%s\\n\", e.what());", true}, {"printf(\"x\");", true},
+        {"std::cerr << message;", true},                     {"qWarning() << \"x\";", true},
+        {"QTextStream err(stderr);", true},                   {"std::snprintf(buf, sizeof buf, \"%d\", n);", false},
+        {"qCDebug(lc_db).noquote() << text;", false},         {"print_warning(e.what());", false},
+        {"// never std::cerr here", false}};
+    for (const auto& [line, writes] : cases) EXPECT_EQ(writes_to_a_stream(line), writes) << line;
+}
+
+TEST(Diagnostics, OnlyTheOneWriterWritesToTheStandardStreams) {
+    std::string found;
+    for (const QString& rel : program_files()) {
+        if (rel == "appcode/utils/misc.cpp") continue;
+        for_each_line(rel, [&](int n, const QString& text) {
+            if (writes_to_a_stream(text))
+                found += rel.toStdString() + ":" + std::to_string(n) + ": " + text.trimmed().toStdString() + "\n";
+        });
+    }
+    EXPECT_EQ(found, "");
+}
 
 }  // namespace
