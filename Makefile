@@ -18,7 +18,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program, its click module and catalogues only; `make test` builds the rest.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target rvx_program
 	$(BUILD)/rytmovex
 
 test: build

@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QSysInfo>
 #include <QWidget>
-#include <cstdio>
 
 #include "appcode/utils/close_signals.h"
 #include "appcode/utils/input_panel.h"
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
     if (startup.change_working_folder) {
         const QString program_dir = QCoreApplication::applicationDirPath();
         if (!QDir::setCurrent(program_dir)) {
-            std::fprintf(stderr, "cannot change the working folder to %s\n", qPrintable(program_dir));
+            print_warning("cannot change the working folder to " + program_dir.toStdString());
             return 1;
         }
     }

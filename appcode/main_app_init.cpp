@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QStandardPaths>
-#include <QTimer>
+#include <QEventLoop>
+#include <QIcon>
 #include <exception>
+#include <optional>
 
 #include "appcode/const.h"
 #include "appcode/models.h"
@@ -18,6 +20,7 @@
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/footswitch/init_footswitch.h"
 #include "appcode/utils/main_app.h"
+#include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/platform.h"
 #include "appcode/utils/tab_protocol.h"
@@ -32,12 +35,37 @@
 namespace rvx {
 
 namespace {
+// RVX_QUIT_AFTER_FIRST_FRAME: the window closes itself after its first paint (the start-up
+// benchmark measures the time to it; the tests of a failed start end the program with it).
+class CloseAfterFirstFrame : public QObject {
+public:
+    explicit CloseAfterFirstFrame(QWidget* window) : QObject(window), window_(window) {
+        qApp->installEventFilter(this);
+    }
+    static void install_if_asked(QWidget* window) {
+        if (qEnvironmentVariableIsSet("RVX_QUIT_AFTER_FIRST_FRAME")) new CloseAfterFirstFrame(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == window_) {
+            qApp->removeEventFilter(this);
+            Clock::instance().schedule_once([window = window_] { window->close(); }, 0, window_);
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 // The root window: the screen manager fills it; closing it asks the application first.
 class RootWindow : public QWidget {
 public:
     explicit RootWindow(MainApp* app) : app_(app) {
         setObjectName("main_root");
-        if (qEnvironmentVariableIsSet("RVX_QUIT_AFTER_FIRST_FRAME")) qApp->installEventFilter(this);
+        CloseAfterFirstFrame::install_if_asked(this);
     }
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -47,18 +75,56 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         if (app_->sm) app_->sm->setGeometry(rect());
     }
-    // The start-up benchmark measures the time to the first painted frame of the window.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!painted_ && event->type() == QEvent::Paint && widget && widget->window() == this) {
-            painted_ = true;
-            QTimer::singleShot(0, this, &QWidget::close);
-        }
-        return false;
-    }
 private:
     MainApp* app_;
-    bool painted_ = false;
+};
+
+// The error box of a failed start. Its panel takes the whole window but a margin: the reason (a
+// path, the loader's text) can be long, and the kiosk's screen is small.
+class StartupFailureBox : public ErrorsBoxMainScreen {
+public:
+    using ErrorsBoxMainScreen::ErrorsBoxMainScreen;
+
+protected:
+    void layout_content() override {
+        const int margin = static_cast<int>(dp(8));
+        if (QWidget* panel = content()) panel->setGeometry(rect().adjusted(margin, margin, -margin, -margin));
+    }
+};
+
+// The window of a start that failed: the reason in the application's error box over a bare window
+// of the device's size. The box's OK, or closing the window, ends it.
+class StartupFailureWindow : public QWidget {
+public:
+    StartupFailureWindow(MainApp& app, const QString& reason) {
+        setObjectName("startup_failure");
+        setWindowTitle(app.title);
+        if (!app.icon.isEmpty()) setWindowIcon(QIcon(app.icon));
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+        setPalette(pal);
+        Json errors = Json::object();
+        errors[""] = reason.toStdString();
+        auto* box = new StartupFailureBox(Trans::_("Errors"), errors, this);
+        box->open(this);
+        connect(box, &Overlay::dismissed, this, &QWidget::close);
+        CloseAfterFirstFrame::install_if_asked(this);
+    }
+    // Shows the window and returns once it has closed.
+    void exec() {
+        show();
+        loop_.exec();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        loop_.quit();
+    }
+
+private:
+    QEventLoop loop_;
 };
 bool g_cleanup_registered = false;
 
@@ -108,23 +174,34 @@ void MainApp::_init_app() {
 }
 
 int MainApp::run(const std::function<void(QWidget&)>& prepare_window) {
-    int status = 0;
     // Installed first: a request that arrives while the state is built is served by the event loop.
     install_close_on_signals([this]() {
         if (main_root) main_root->close();
     });
+    std::optional<QString> failure;
     try {
         QWidget* root = build();
         if (prepare_window) prepare_window(*root);
-        root->show();
-        status = QApplication::exec();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        status = 1;
+        print_warning(e.what());
+        failure = QString::fromUtf8(e.what());
     }
+    int status = 1;
+    if (!failure) {
+        main_root->show();
+        status = QApplication::exec();
+    }
+    autostart_footswitch_event.cancel();
     // The footswitch thread stops before any widget goes.
     if (g_cleanup_registered) cleanups_on_exit();
     delete main_root.data();
+    if (failure) {
+        // On the kiosk nobody reads standard error: the reason stays on screen until OK.
+        StartupFailureWindow window(*this, *failure);
+        if (prepare_window) prepare_window(window);
+        main_root = &window;  // a close request (SIGTERM, SIGINT) closes it too
+        window.exec();
+    }
     return status;
 }
 

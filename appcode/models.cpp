@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "appcode/const.h"
+#include "appcode/utils/log.h"
 #include "appcode/utils/misc.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -700,6 +701,23 @@ void initialize_connection_to_db(const QString& persistent_folder) {
 
 QString database_path() { return db_state().path; }
 
+namespace {
+// The database logger in debug mode: each statement as it starts, without its bound values.
+void trace_statements(const QSqlDatabase& db) {
+    if (!lc_db().isDebugEnabled()) return;
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3_trace_v2(
+        raw, SQLITE_TRACE_STMT,
+        [](unsigned, void*, void*, void* text) -> int {
+            qCDebug(lc_db).noquote() << static_cast<const char*>(text);
+            return 0;
+        },
+        nullptr);
+}
+}  // namespace
+
 QSqlDatabase database_connection() {
     const DbState& st = db_state();
     if (st.connection_name.isEmpty()) throw DatabaseError("Cannot use uninitialized Proxy.");
@@ -715,6 +733,7 @@ QSqlDatabase database_connection() {
                                                   QFileDevice::ExeOwner | QFileDevice::ExeUser));
     }
     if (!db.open()) raise_qt_error(db.lastError());
+    trace_statements(db);
     return db;
 }
 

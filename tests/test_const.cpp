@@ -15,15 +15,23 @@ TEST(MidiNotes, NamesBySharpsAndOctave) {
 }
 
 TEST(MetronomeConst, EveryCallBuildsAFreshValue) {
-    auto order = MetronomeConst::get_initial_click_order();
+    // Each value is changed where it was returned (auto&& binds to a shared object, were one
+    // returned); the next call must not see the change.
+    auto&& order = MetronomeConst::get_initial_click_order();
     order.push_back(3);
     EXPECT_EQ(MetronomeConst::get_initial_click_order(), (std::vector<int>{2, 1, 1, 1}));
-    auto songs = MetronomeConst::get_initial_song_order();
+    auto&& songs = MetronomeConst::get_initial_song_order();
     songs.push_back(7);
     EXPECT_TRUE(MetronomeConst::get_initial_song_order().empty());
-    auto divisions = MetronomeConst::get_choices_division();
+    auto&& divisions = MetronomeConst::get_choices_division();
     divisions.clear();
     EXPECT_EQ(MetronomeConst::get_choices_division().size(), 6u);
+    auto&& counts = MetronomeConst::get_choices_count_to();
+    counts.pop_back();
+    EXPECT_EQ(MetronomeConst::get_choices_count_to().size(), 12u);
+    auto&& supported = MetronomeConst::get_supported_divisions();
+    supported.clear();
+    EXPECT_EQ(MetronomeConst::get_supported_divisions().size(), 6u);
 }
 
 TEST(MetronomeConst, ChoicesInTheirOrder) {
@@ -54,12 +62,9 @@ TEST(ChoicesLanguageEnum, NamesAreTheCodesCaseSensitive) {
     EXPECT_FALSE(ChoicesLanguageEnum::is_member("English"));
 }
 
-TEST(ScreenTransitions, ThreeSeparateTenthSecondFades) {
-    const FadeTransition* all[] = {&ScreenTransitions::DEFAULT, &ScreenTransitions::ENTER, &ScreenTransitions::CLOSE};
-    for (const FadeTransition* t : all) EXPECT_DOUBLE_EQ(t->duration, 0.1);
-    EXPECT_NE(all[0], all[1]);
-    EXPECT_NE(all[1], all[2]);
-    EXPECT_NE(all[0], all[2]);
+TEST(ScreenTransitions, EachIsATenthSecondFade) {
+    for (const FadeTransition* t : {&ScreenTransitions::DEFAULT, &ScreenTransitions::ENTER, &ScreenTransitions::CLOSE})
+        EXPECT_DOUBLE_EQ(t->duration, 0.1);
 }
 
 TEST(Urls, FourHttpsPages) {

@@ -4,7 +4,7 @@
 #include <QInputMethod>
 #include <limits>
 
-#include "appcode/utils/log.h"
+#include "appcode/utils/misc.h"
 #include "appcode/utils/metrics.h"
 
 namespace rvx {
@@ -61,11 +61,12 @@ void FormLineInput::set_text(const QString& text) {
     }
     if (!over_limit()) return;
     const QString kind = QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1);
-    qCWarning(lc_gui).noquote() << QStringLiteral("%1 \"%2\": a text of %3 characters was set, more than its %4; "
-                                                  "kept whole, nothing more can be typed")
-                                       .arg(kind, name_)
-                                       .arg(character_count(text))
-                                       .arg(max_chars());
+    print_warning(QStringLiteral("%1 \"%2\": a text of %3 characters was set, more than its %4; "
+                                 "kept whole, nothing more can be typed")
+                      .arg(kind, name_)
+                      .arg(character_count(text))
+                      .arg(max_chars())
+                      .toStdString());
 }
 
 // --- FormNumberInput, FormTextInput ---

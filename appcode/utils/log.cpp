@@ -2,7 +2,6 @@
 
 namespace rvx {
 
-Q_LOGGING_CATEGORY(lc_gui, "rytmovex.gui")
-Q_LOGGING_CATEGORY(lc_db, "rytmovex.db")
+Q_LOGGING_CATEGORY(lc_db, "rytmovex.db", QtWarningMsg)
 
 }  // namespace rvx

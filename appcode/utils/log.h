@@ -3,9 +3,9 @@
 
 namespace rvx {
 
-// The GUI's and the database's diagnostic categories; start-up sets their level
-// (debug in debug mode, warnings otherwise).
-Q_DECLARE_LOGGING_CATEGORY(lc_gui)
+// The database logger: every statement the data layer runs, as text with its placeholders (bound
+// values are never logged), at debug level. Warnings only unless start-up asks for debug mode
+// (set_requested_log_level); QT_LOGGING_RULES overrides both.
 Q_DECLARE_LOGGING_CATEGORY(lc_db)
 
 }  // namespace rvx

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <cstdio>
 
 #include "appcode/utils/decorators.h"
+#include "appcode/utils/misc.h"
 #include "appcode/utils/tab_protocol.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -69,7 +69,7 @@ void MainApp::show_error(const QString& message) {
         if (error_presenter) {
             error_presenter(title, message);
         } else {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
+            print_warning((title + ": " + message).toStdString());
         }
     });
 }

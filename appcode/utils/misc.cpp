@@ -13,20 +13,25 @@
 
 namespace rvx {
 namespace {
-std::mutex g_stdout_mutex;
+// One lock for both streams, so lines of different threads never interleave.
+std::mutex g_output_mutex;
+
+void write_line_to(std::FILE* stream, const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_output_mutex);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
 }
+}  // namespace
 
 bool debug_enabled() {
     const MainApp* app = MainApp::get_running_app();
     return app && app->debug;
 }
 
-void print_line(const std::string& line) {
-    std::lock_guard<std::mutex> lock(g_stdout_mutex);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void print_line(const std::string& line) { write_line_to(stdout, line); }
+
+void print_warning(const std::string& line) { write_line_to(stderr, line); }
 
 void detail::write_line(const std::string& line) { print_line(line); }
 

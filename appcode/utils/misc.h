@@ -39,6 +39,9 @@ void debug_print(const Args&... args) {
 // Writes one line to standard output in every mode (flushed, so order with other output holds).
 void print_line(const std::string& line);
 
+// Writes one line to standard error in every mode: the program's warnings and errors (flushed).
+void print_warning(const std::string& line);
+
 // The colour of a beat dot of strength: lit ("light") or unlit ("dark"). Throws std::out_of_range
 // for a strength the colour table lacks.
 QColor get_flashing_dot_color(int strength, bool lit);

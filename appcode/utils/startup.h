@@ -37,7 +37,7 @@ struct StartupDecision {
     std::string keyboard_mode;  // "systemandmulti" on the kiosk, else empty
     std::string mouse_input;    // "mouse,disable_multitouch" on the other desktops, else empty
     std::map<std::string, std::string> set_environment;  // variables to set, overwriting
-    bool debug_log_level = false;  // debug level for the log categories, else warnings only
+    bool debug_log_level = false;  // debug level for the database logger, else warnings only
 };
 
 inline constexpr const char* VERSION = "1.5.5";
@@ -57,7 +57,8 @@ void set_window_size_on_desktop(QWidget& window);
 // Size, minimum size, full screen and cursor of the root window for the decided device.
 void apply_window_setup(QWidget& window, const WindowSetup& setup);
 
-// Enables debug and info output of the log categories, or leaves warnings and errors only.
+// Enables debug and info output of the database logger (lc_db, log.h), or leaves warnings and
+// errors only. The GUI framework's own categories (qt.*) keep Qt's defaults.
 void set_requested_log_level(bool debug);
 
 }  // namespace rvx

@@ -3,10 +3,10 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTouchEvent>
-#include <cstdio>
 #include <exception>
 
 #include "appcode/utils/main_app.h"
+#include "appcode/utils/misc.h"
 
 namespace rvx {
 
@@ -24,7 +24,7 @@ void run_guarded(const std::function<void()>& fn) {
     if (MainApp* app = MainApp::get_running_app()) {
         app->show_error(message);
     } else {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+        print_warning(message.toStdString());
     }
 }
 

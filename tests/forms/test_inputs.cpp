@@ -203,25 +203,24 @@ TEST_F(FormInputs, ARefusedKeyKeepsTheUndoHistory) {
 }
 
 TEST_F(FormInputs, TextSetByCodeIsNeverCutAndTakesNothingMore) {
-    std::vector<QString> warnings;
-    static std::vector<QString>* sink;
-    sink = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& m) {
-        if (type == QtWarningMsg && QLatin1String(ctx.category) == QLatin1String("rytmovex.gui")) sink->push_back(m);
-    });
     const QString long_name = QString(69, 'n') + kEmoji;  // 70 characters
-    text->set_text(long_name);
-    number->setText("1234");  // through the input's own setText
-    qInstallMessageHandler(previous);
+    std::string warnings;
+    {
+        rvx::test::StderrCapture err;
+        text->set_text(long_name);
+        number->setText("1234");  // through the input's own setText
+        warnings = err.text();
+    }
 
     EXPECT_EQ(text->text(), long_name);
     EXPECT_TRUE(text->over_limit());
     EXPECT_EQ(number->text(), "1234");
     EXPECT_TRUE(number->over_limit());
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "FormTextInput \"name\": a text of 70 characters was set, more than its 64; kept whole, "
-                           "nothing more can be typed");
-    EXPECT_TRUE(warnings[1].startsWith("FormNumberInput \"tempo_normal\": a text of 4 characters"));
+    const QStringList lines = QString::fromStdString(warnings).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "FormTextInput \"name\": a text of 70 characters was set, more than its 64; kept whole, "
+                        "nothing more can be typed");
+    EXPECT_TRUE(lines[1].startsWith("FormNumberInput \"tempo_normal\": a text of 4 characters"));
 
     text->end(false);
     type(text, "x");

@@ -46,29 +46,32 @@ void process_events() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-StdoutCapture::StdoutCapture() {
-    std::fflush(stdout);
-    char tmpl[] = "/tmp/rvx-stdout-XXXXXX";
-    int fd = mkstemp(tmpl);
+FdCapture::FdCapture(int fd) : fd_(fd) {
+    std::fflush(nullptr);
+    char tmpl[] = "/tmp/rvx-fd-XXXXXX";
+    int tmp = mkstemp(tmpl);
     path_ = tmpl;
-    saved_fd_ = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
+    saved_fd_ = dup(fd_);
+    dup2(tmp, fd_);
+    close(tmp);
 }
 
-StdoutCapture::~StdoutCapture() {
-    std::fflush(stdout);
-    dup2(saved_fd_, STDOUT_FILENO);
+FdCapture::~FdCapture() {
+    std::fflush(nullptr);
+    dup2(saved_fd_, fd_);
     close(saved_fd_);
     unlink(path_.c_str());
 }
 
-std::string StdoutCapture::text() {
-    std::fflush(stdout);
+std::string FdCapture::text() {
+    std::fflush(nullptr);
     std::ifstream in(path_);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
+
+StdoutCapture::StdoutCapture() : FdCapture(STDOUT_FILENO) {}
+StderrCapture::StderrCapture() : FdCapture(STDERR_FILENO) {}
 
 }  // namespace rvx::test

@@ -19,16 +19,29 @@ void use_alsa_default(const std::string& definition);
 bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
 // Runs queued events once.
 void process_events();
-// Captures standard output written while alive (file-descriptor level, so printf counts too).
-class StdoutCapture {
+// Captures what the process writes to a file descriptor while alive (file-descriptor level, so
+// printf counts too).
+class FdCapture {
 public:
-    StdoutCapture();
-    ~StdoutCapture();
+    explicit FdCapture(int fd);
+    ~FdCapture();
+    FdCapture(const FdCapture&) = delete;
+    FdCapture& operator=(const FdCapture&) = delete;
     std::string text();  // what was written so far; capture goes on
 
 private:
+    int fd_;
     int saved_fd_ = -1;
     std::string path_;
+};
+// Standard output, standard error.
+class StdoutCapture : public FdCapture {
+public:
+    StdoutCapture();
+};
+class StderrCapture : public FdCapture {
+public:
+    StderrCapture();
 };
 
 }  // namespace rvx::test

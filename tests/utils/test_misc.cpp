@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <optional>
 
 #include "appcode/const.h"
 #include "appcode/utils/main_app.h"
@@ -30,6 +31,20 @@ TEST(DebugPrint, WritesValuesOnOneLineOnlyInDebugMode) {
     app.debug = false;
     debug_print("off again");
     EXPECT_EQ(out.text(), "text 1 2.5 True\n\n");
+}
+
+TEST(PrintLines, LinesGoToStandardOutputAndWarningsToStandardErrorInEveryMode) {
+    for (bool with_app : {false, true}) {
+        std::optional<MainApp> app;
+        if (with_app) app.emplace();  // not in debug mode
+        test::StdoutCapture out;
+        test::StderrCapture err;
+        print_line("a line");
+        print_warning("a warning");
+        print_line("");
+        EXPECT_EQ(out.text(), "a line\n\n") << with_app;
+        EXPECT_EQ(err.text(), "a warning\n") << with_app;
+    }
 }
 
 class WithApp : public ::testing::Test {

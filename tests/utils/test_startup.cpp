@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "appcode/models.h"
 #include "appcode/utils/log.h"
 #include "appcode/utils/startup.h"
 #include "support/test_support.h"
@@ -129,12 +130,43 @@ TEST(StartupWindow, KioskIsFullScreenWithoutCursorOrMinimum) {
 TEST(StartupLogLevel, DebugModePassesDebugOtherwiseWarningsOnly) {
     for (bool debug : {true, false, true}) {
         set_requested_log_level(debug);
-        for (const QLoggingCategory* cat : {&lc_gui(), &lc_db()}) {
-            EXPECT_EQ(cat->isDebugEnabled(), debug) << cat->categoryName();
-            EXPECT_EQ(cat->isInfoEnabled(), debug) << cat->categoryName();
-            EXPECT_TRUE(cat->isWarningEnabled());
-            EXPECT_TRUE(cat->isCriticalEnabled());
+        EXPECT_EQ(lc_db().isDebugEnabled(), debug);
+        EXPECT_EQ(lc_db().isInfoEnabled(), debug);
+        EXPECT_TRUE(lc_db().isWarningEnabled());
+        EXPECT_TRUE(lc_db().isCriticalEnabled());
+    }
+    QLoggingCategory::setFilterRules({});
+    EXPECT_FALSE(lc_db().isDebugEnabled());  // warnings only until start-up asks for more
+}
+
+namespace {
+std::vector<QString> g_db_messages;
+void record_db_message(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (qstrcmp(context.category, "rytmovex.db") == 0) g_db_messages.push_back(message);
+}
+}  // namespace
+
+// The database logger follows the level: in debug mode each statement is logged as it runs, with
+// its placeholders but never its bound values; otherwise nothing.
+TEST(StartupLogLevel, DatabaseLoggerTracesStatementsOnlyInDebugMode) {
+    const QString statement = "SELECT ? AS token";
+    for (bool debug : {true, false}) {
+        set_requested_log_level(debug);
+        QTemporaryDir dir;
+        initialize_connection_to_db(dir.path());  // opened with the level in force
+        g_db_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(record_db_message);
+        const auto rows = execute_sql(statement, {QString("s3cret-token")});
+        qInstallMessageHandler(previous);
+        ASSERT_EQ(rows.size(), 1u);
+        if (debug) {
+            ASSERT_EQ(g_db_messages.size(), 1u);  // the placeholder as the driver wrote it (? or :0)
+            EXPECT_TRUE(g_db_messages[0].startsWith("SELECT ")) << g_db_messages[0].toStdString();
+            EXPECT_TRUE(g_db_messages[0].endsWith(" AS token")) << g_db_messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(g_db_messages.empty());
         }
+        for (const QString& m : g_db_messages) EXPECT_FALSE(m.contains("s3cret")) << m.toStdString();
     }
     QLoggingCategory::setFilterRules({});
 }

@@ -2,12 +2,15 @@
 
 #include <QTest>
 
+#include "appcode/queries/setting.h"
+#include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/metronome/setting_select.h"
 #include "appcode/widgets/hub_menu_button.h"
+#include "queries/db_fixture.h"
 #include "support/test_support.h"
 
 using namespace rvx;
@@ -137,8 +140,51 @@ TEST(FootswitchIndicator, StartStateAndColours) {
     {
         HubMenuFootswitchButton disabled;
         EXPECT_EQ(disabled.connected(), std::nullopt);
-        disabled.toggle_connection();  // ignored
+        EXPECT_EQ(disabled.color(), QColor::fromRgbF(1, 1, 1, 0.3f));
     }
 }
+
+// A driver with an open device that counts its closings.
+struct OpenFootswitch : FootswitchBase {
+    OpenFootswitch() : FootswitchBase("OPEN") { connected = true; }
+    bool has_connection() const override { return true; }
+    void _close_connection() override { ++closes; }
+    int closes = 0;
+};
+
+struct ToggleCase {
+    const char* name;
+    bool configured;  // footswitch settings hold a connection
+    bool disabled;    // the device kind has no footswitch
+    bool closes;      // a release closes the open driver
+};
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
+
+class FootswitchToggle : public test::DbTest, public ::testing::WithParamInterface<ToggleCase> {};
+
+// A release of the button closes an open footswitch; without a configured footswitch, or on a
+// device kind without the feature, it is ignored.
+TEST_P(FootswitchToggle, ReleaseClosesTheOpenDriverOnlyWhenTheFeatureIsThere) {
+    const ToggleCase& c = GetParam();
+    start();
+    app->device = "linux";
+    app->queries_settings = std::make_shared<SettingQueries>();
+    if (c.configured) app->footswitch_settings = Json{{"label", "FS"}, {"connection", "rtmidi"}, {"address", "FS:0"}};
+    if (c.disabled) app->disabled_features = {"footswitch"};
+    auto driver = std::make_shared<OpenFootswitch>();
+    app->footswitch = driver;
+    HubMenuFootswitchButton button;
+    test::StdoutCapture out;  // the driver says "footswitch disconnected"
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(driver->closes, c.closes ? 1 : 0);
+    EXPECT_EQ(driver->connected, !c.closes);
+    EXPECT_EQ(app->footswitch, driver);  // never replaced by a new driver here
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FootswitchToggle,
+                         ::testing::Values(ToggleCase{"configured", true, false, true},
+                                           ToggleCase{"not_configured", false, false, false},
+                                           ToggleCase{"feature_disabled", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

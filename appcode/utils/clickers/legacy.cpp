@@ -1,7 +1,6 @@
 #include "appcode/utils/clickers/legacy.h"
 
 #include <atomic>
-#include <cstdio>
 #include <stdexcept>
 
 #include "appcode/const.h"
@@ -220,7 +219,7 @@ void LegacyClicker::_start_clicker(WorkerClock::time_point started) {
     } catch (const std::exception& e) {
         if (!lock.owns_lock()) lock.lock();
         worker_active_ = false;
-        std::fprintf(stderr, "Legacy RytmoClicker worker ended: %s\n", e.what());
+        print_warning(std::string("Legacy RytmoClicker worker ended: ") + e.what());
     }
 }
 

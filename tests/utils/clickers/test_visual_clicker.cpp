@@ -74,29 +74,50 @@ TEST_F(VisualClickerTest, RootWithoutAModeOrWithoutItsIdIgnoresEveryClick) {
     EXPECT_EQ(VisualClicker(&plain).flashing_function(), VisualClicker::Route::none);
 }
 
-TEST_F(VisualClickerTest, AClickInFlightReachesNoDotOnceItsRowOrItsVisualClickerIsGone) {
+TEST_F(VisualClickerTest, AClickInFlightLightsTheDotOfTheRowAsItIsWhenDelivered) {
     MetronomeTabStub tab;
     app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
     update_from_thread(2, 1);
     tab.params = {1, 1, 1};
-    tab.draw_flashing_points();  // the row rebuilt before the report is delivered: the new row's dot lights
+    tab.draw_flashing_points();  // the dots rebuilt before the report is delivered: the new dot lights
     process_events();
     EXPECT_THAT(tab.colors(), ElementsAre("#246528", "#3D7C41", "#246528"));
+}
 
-    update_from_thread(1, 1);
-    ConcertTabStub concert;  // the concert tab's init replaces the visual clicker meanwhile
-    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&concert));
-    process_events();
-    EXPECT_THAT(tab.colors(), ElementsAre("#246528", "#3D7C41", "#246528"));
+TEST_F(VisualClickerTest, AClickInFlightReachesNoDotOnceItsRowOrItsVisualClickerIsGone) {
+    MetronomeTabStub tab;
+    ConcertTabStub concert;
+    const auto unlit = ElementsAre("#9E854D", "#246528", "#246528", "#246528");
 
     app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
     update_from_thread(1, 1);
-    delete tab.row;  // the row itself gone
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&concert));  // the concert tab's init, meanwhile
     process_events();
-    update_from_thread(7, 9);  // a strength outside the colour table raises nothing either
-    app.app.set_visual_clicker(nullptr);
+    EXPECT_THAT(tab.colors(), unlit);
+    EXPECT_EQ(hex(concert.dot->color()), "#000000");  // nor does it reach the new clicker's dot
+
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
+    update_from_thread(1, 1);
+    delete tab.row;  // the row gone; a new one in its place belongs to the next visual clicker only
+    tab.row = new QWidget(&tab);
+    tab.row->setObjectName("layout_metronome_flashing_points");
+    new QHBoxLayout(tab.row);
+    tab.draw_flashing_points();
+    process_events();
+    EXPECT_THAT(tab.colors(), unlit);
+    update_from_thread(1, 1);  // later clicks of that clicker too
+    process_events();
+    EXPECT_THAT(tab.colors(), unlit);
+
+    app.app.set_visual_clicker(nullptr);  // no visual clicker at all
     update_from_thread(1, 1);
     process_events();
+    EXPECT_THAT(tab.colors(), unlit);
+
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));  // the new row's own clicker
+    update_from_thread(1, 1);
+    process_events();
+    EXPECT_THAT(tab.colors(), ElementsAre("#FFAB00", "#246528", "#246528", "#246528"));
 }
 
 TEST_F(VisualClickerTest, BlinkWithAStrengthOutsideTheTableIsCaughtOnTheMainThread) {

@@ -490,16 +490,3 @@ TEST_F(TabFixture, LayoutRowsAndFooter) {
             EXPECT_EQ(b->width(), static_cast<int>(dp(60)));
     }
 }
-
-TEST_F(TabFixture, Screenshots) {
-    // For looking at: written beside the build when RVX_SCREENSHOT_DIR is set.
-    const QString out = qEnvironmentVariable("RVX_SCREENSHOT_DIR");
-    if (out.isEmpty()) GTEST_SKIP() << "RVX_SCREENSHOT_DIR not set";
-    tab->play_pause();
-    RytmoClickerBase::visual_clicker_update(1, 2);
-    for (QSize size : {QSize(800, 360), QSize(480, 320)}) {
-        tab->resize(size);
-        test::process_events();
-        tab->grab().save(QString("%1/metronome_%2x%3.png").arg(out).arg(size.width()).arg(size.height()));
-    }
-}

@@ -1,0 +1,257 @@
+// Rules of docs/ARCHITECTURE.md checked on the program's sources: the include rules ("Build and
+// layers") on every #include, and the one writer of printed lines and warnings.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+// The layer of a source file (a path from the project root), or "" for files outside the rules.
+std::string layer_of(const QString& file) {
+    if (file == "appcode/main_app_init.cpp") return "shell";
+    if (file == "main.cpp") return "main";
+    if (file.startsWith("appcode/const.")) return "const";
+    if (file.startsWith("appcode/utils/") || file.startsWith("kivy_translate/kvtranslate.")) return "utils";
+    if (file.startsWith("appcode/models.") || file.startsWith("appcode/queries/")) return "data";
+    if (file.startsWith("appcode/widgets/")) return "widgets";
+    if (file.startsWith("appcode/forms/")) return "forms";
+    if (file.startsWith("appcode/views/")) return "views";
+    if (file.startsWith("translations/")) return "translations";
+    return {};
+}
+
+bool starts_with_any(const QString& path, std::initializer_list<const char*> prefixes) {
+    for (const char* p : prefixes)
+        if (path.startsWith(QLatin1String(p))) return true;
+    return false;
+}
+
+// The tab folder of a path under appcode/views/ ("metronome" for appcode/views/metronome/x.h),
+// or "" for the folder itself.
+QString tab_folder(const QString& path) {
+    static const QString views = "appcode/views/";
+    if (!path.startsWith(views)) return {};
+    const QString rest = path.mid(views.size());
+    const qsizetype slash = rest.indexOf('/');
+    return slash < 0 ? QString() : rest.left(slash);
+}
+
+// Includes allowed until the change named beside them lands. Each must still be in use.
+struct Exception {
+    const char* file;
+    const char* include;
+};
+const std::vector<Exception> kExceptions = {
+    // TEMPORARY: SelectorHost moves to appcode/utils/tab_protocol.h; remove with that move.
+    {"appcode/views/hub.cpp", "appcode/views/metronome/setting_select.h"},
+};
+
+// Why file may not include target (both from the project root), or "" when it may.
+std::string violation(const QString& file, const QString& target) {
+    if (target == "rytmoclicker_api.h") {  // the click module's C interface, on the include path
+        return layer_of(file) == "utils" || layer_of(file) == "shell" ? "" : "only utils use the click module's interface";
+    }
+    if (!starts_with_any(target, {"appcode/", "kivy_translate/", "translations/"}))
+        return "own headers are included by their path from the project root";
+    const std::string layer = layer_of(file);
+    const bool runtime = target == "kivy_translate/kvtranslate.h";
+    const bool bottom = target == "appcode/const.h" || target.startsWith("appcode/utils/") || runtime;
+    const bool data = target == "appcode/models.h" || target.startsWith("appcode/queries/");
+    if (layer == "shell") return target.startsWith("kivy_translate/") && !runtime ? "the catalogue tool is no part of the program" : "";
+    if (layer == "const") return target == "appcode/const.h" || target == "appcode/utils/json.h" ? "" : "const includes only utils/json.h";
+    if (layer == "utils") return bottom ? "" : "utils include only utils, const and the translation runtime";
+    if (layer == "data") return bottom || data ? "" : "models and queries include only themselves, utils and const";
+    if (layer == "widgets")
+        return bottom || target.startsWith("appcode/widgets/") ? "" : "widgets include only widgets, utils and const";
+    if (layer == "forms")
+        return bottom || data || starts_with_any(target, {"appcode/widgets/", "appcode/forms/"})
+                   ? ""
+                   : "forms include only forms, widgets, models, queries, utils and const";
+    if (layer == "views") {
+        if (!(bottom || data || starts_with_any(target, {"appcode/widgets/", "appcode/forms/", "appcode/views/"})))
+            return "views include only appcode/ and the translation runtime";
+        const QString own = tab_folder(file), other = tab_folder(target);
+        if (!other.isEmpty() && other != own)
+            return own.isEmpty() ? "the hub and the screens reach tabs through utils/tab_protocol.h, never a tab's folder"
+                                 : "a tab includes no other tab's folder";
+        return "";
+    }
+    if (layer == "translations") return runtime || target.startsWith("translations/") ? "" : "translations include only the runtime";
+    if (layer == "main") return bottom ? "" : "main.cpp includes only utils and const";
+    return "";
+}
+
+// The program's own sources (paths from the project root) that the rules cover.
+QStringList program_files() {
+    const QString root = rvx::test::source_dir();
+    QStringList files = {"main.cpp"};
+    for (const char* dir : {"appcode", "translations", "kivy_translate"}) {
+        QDirIterator it(root + "/" + dir, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString rel = QDir(root).relativeFilePath(it.next());
+            if (!layer_of(rel).empty()) files << rel;
+        }
+    }
+    return files;
+}
+
+// Calls fn(line number, text) for each line of a program file.
+void for_each_line(const QString& rel, const std::function<void(int, const QString&)>& fn) {
+    QFile f(rvx::test::source_dir() + "/" + rel);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QTextStream in(&f);
+    int n = 0;
+    while (!in.atEnd()) fn(++n, in.readLine());
+}
+
+struct Include {
+    QString file;
+    int line;
+    QString target;
+};
+
+// Every #include "..." and #include <...> of the program's sources that names one of our files.
+std::vector<Include> program_includes() {
+    static const QRegularExpression include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<Include> out;
+    for (const QString& rel : program_files()) {
+        for_each_line(rel, [&](int n, const QString& text) {
+            const auto m = include_line.match(text);
+            if (!m.hasMatch()) return;
+            const QString target = m.captured(2);
+            // Angle brackets: system and library headers, unless they name one of our folders.
+            if (m.captured(1) == "<" && !starts_with_any(target, {"appcode/", "kivy_translate/", "translations/"}))
+                return;
+            out.push_back({rel, n, target});
+        });
+    }
+    return out;
+}
+
+bool is_exception(const Include& inc) {
+    for (const Exception& e : kExceptions)
+        if (inc.file == e.file && inc.target == e.include) return true;
+    return false;
+}
+
+TEST(Layers, EveryIncludeFollowsTheRules) {
+    const std::vector<Include> includes = program_includes();
+    ASSERT_GT(includes.size(), 100u) << "sources not found under " << rvx::test::source_dir().toStdString();
+    std::string wrong;
+    for (const Include& inc : includes) {
+        const std::string why = violation(inc.file, inc.target);
+        if (!why.empty() && !is_exception(inc))
+            wrong += inc.file.toStdString() + ":" + std::to_string(inc.line) + ": " + inc.target.toStdString() +
+                     " (" + why + ")\n";
+    }
+    EXPECT_EQ(wrong, "");
+}
+
+TEST(Layers, EveryExceptionIsStillNeeded) {
+    const std::vector<Include> includes = program_includes();
+    for (const Exception& e : kExceptions) {
+        bool used = false;
+        for (const Include& inc : includes) used = used || (inc.file == e.file && inc.target == e.include);
+        EXPECT_TRUE(used) << e.file << " no longer includes " << e.include << ": remove the exception";
+        EXPECT_NE(violation(e.file, e.include), "") << e.file << " -> " << e.include << " is allowed anyway";
+    }
+}
+
+// The rules themselves, on includes that are and are not allowed.
+struct RuleCase {
+    const char* file;
+    const char* include;
+    bool allowed;
+};
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.file << " -> " << c.include; }
+
+class LayerRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(LayerRules, AllowOrRefuse) {
+    const RuleCase& c = GetParam();
+    EXPECT_EQ(violation(c.file, c.include).empty(), c.allowed) << violation(c.file, c.include);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayerRules,
+    ::testing::Values(
+        RuleCase{"appcode/utils/misc.cpp", "appcode/utils/main_app.h", true},
+        RuleCase{"appcode/utils/misc.cpp", "appcode/const.h", true},
+        RuleCase{"appcode/utils/clickers/base.h", "rytmoclicker_api.h", true},
+        RuleCase{"appcode/utils/main_app.cpp", "kivy_translate/kvtranslate.h", true},
+        RuleCase{"appcode/utils/clickers/visual.cpp", "appcode/widgets/flashing_point.h", false},
+        RuleCase{"appcode/utils/misc.cpp", "appcode/queries/setting.h", false},
+        RuleCase{"appcode/utils/misc.cpp", "appcode/views/hub.h", false},
+        RuleCase{"appcode/utils/misc.cpp", "translations/kv_translations.h", false},
+        RuleCase{"kivy_translate/kvtranslate.cpp", "appcode/utils/main_app.h", true},
+        RuleCase{"kivy_translate/kvtranslate.cpp", "appcode/widgets/buttons.h", false},
+        RuleCase{"appcode/const.cpp", "appcode/utils/json.h", true},
+        RuleCase{"appcode/const.h", "appcode/utils/main_app.h", false},
+        RuleCase{"appcode/queries/song.cpp", "appcode/models.h", true},
+        RuleCase{"appcode/models.cpp", "appcode/utils/misc.h", true},
+        RuleCase{"appcode/queries/song.cpp", "appcode/widgets/lists.h", false},
+        RuleCase{"appcode/widgets/buttons.cpp", "appcode/const.h", true},
+        RuleCase{"appcode/widgets/lists.cpp", "appcode/queries/song.h", false},
+        RuleCase{"appcode/widgets/overlay.cpp", "appcode/views/screen_manager.h", false},
+        RuleCase{"appcode/widgets/buttons.cpp", "appcode/forms/inputs.h", false},
+        RuleCase{"appcode/forms/inputs.cpp", "appcode/widgets/buttons.h", true},
+        RuleCase{"appcode/forms/mixins.cpp", "appcode/views/hub.h", false},
+        RuleCase{"appcode/views/hub.cpp", "appcode/forms/inputs.h", true},
+        RuleCase{"appcode/widgets/buttons.cpp", "rytmoclicker_api.h", false},
+        RuleCase{"appcode/views/metronome/metronome_tab.cpp", "appcode/queries/song.h", true},
+        RuleCase{"appcode/views/metronome/metronome_tab.cpp", "appcode/views/base_screen.h", true},
+        RuleCase{"appcode/views/metronome/favorites.cpp", "appcode/views/metronome/favorites.h", true},
+        RuleCase{"appcode/views/hub.cpp", "appcode/views/metronome/metronome_tab.h", false},
+        RuleCase{"appcode/views/concert/concert_tab.cpp", "appcode/views/metronome/stepping.h", false},
+        RuleCase{"appcode/views/hub.cpp", "translations/kv_translations.h", false},
+        RuleCase{"appcode/main_app_init.cpp", "appcode/views/metronome/metronome_tab.h", true},
+        RuleCase{"appcode/main_app_init.cpp", "translations/kv_translations.h", true},
+        RuleCase{"appcode/main_app_init.cpp", "kivy_translate/kivy_translate.h", false},
+        RuleCase{"main.cpp", "appcode/utils/startup.h", true},
+        RuleCase{"main.cpp", "appcode/views/hub.h", false},
+        RuleCase{"translations/kv_translations.cpp", "kivy_translate/kvtranslate.h", true},
+        RuleCase{"translations/kv_translations.cpp", "appcode/utils/main_app.h", false},
+        RuleCase{"appcode/utils/clickers/pa.cpp", "base.h", false},
+        RuleCase{"appcode/widgets/buttons.cpp", "../utils/misc.h", false}));
+
+// Printed lines go through debug_print / print_line and warnings through print_warning
+// (appcode/utils/misc.cpp, the one writer); nothing else of the program writes to the streams.
+bool writes_to_a_stream(const QString& line) {
+    static const QRegularExpression writer(
+        R"(\b(f?printf|v?fprintf|fputs|fputc|fwrite|puts|perror)\s*\(|std::(cout|cerr|clog)\b|\b(stdout|stderr)\b|)"
+        R"(\bq(Debug|Info|Warning|Critical)\s*\()");
+    return !line.trimmed().startsWith("//") && line.contains(writer);
+}
+
+TEST(Diagnostics, WritersAreRecognised) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"std::fprintf(stderr, \"%s\\n\", e.what());", true}, {"printf(\"x\");", true},
+        {"std::cerr << message;", true},                     {"qWarning() << \"x\";", true},
+        {"QTextStream err(stderr);", true},                   {"std::snprintf(buf, sizeof buf, \"%d\", n);", false},
+        {"qCDebug(lc_db).noquote() << text;", false},         {"print_warning(e.what());", false},
+        {"// never std::cerr here", false}};
+    for (const auto& [line, writes] : cases) EXPECT_EQ(writes_to_a_stream(line), writes) << line;
+}
+
+TEST(Diagnostics, OnlyTheOneWriterWritesToTheStandardStreams) {
+    std::string found;
+    for (const QString& rel : program_files()) {
+        if (rel == "appcode/utils/misc.cpp") continue;
+        for_each_line(rel, [&](int n, const QString& text) {
+            if (writes_to_a_stream(text))
+                found += rel.toStdString() + ":" + std::to_string(n) + ": " + text.trimmed().toStdString() + "\n";
+        });
+    }
+    EXPECT_EQ(found, "");
+}
+
+}  // namespace

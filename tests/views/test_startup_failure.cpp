@@ -1,0 +1,301 @@
+// A start that fails (a damaged database, a folder that cannot be written, a missing click module)
+// prints its reason on standard error, shows it in a window of the device's size and ends with
+// status 1 once that window is closed; the file is left as it was.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <random>
+
+#include "appcode/utils/clickers/modules.h"
+#include "appcode/utils/clock.h"
+#include "appcode/utils/main_app.h"
+#include "appcode/widgets/buttons.h"
+#include "appcode/widgets/prompt_box.h"
+#include "appcode/widgets/small_widgets.h"
+#include "support/test_support.h"
+
+using namespace rvx;
+
+namespace {
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray random_bytes(int size, unsigned seed) {
+    std::mt19937 gen(seed);
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes) b = static_cast<char>(gen() & 0xFF);
+    return bytes;
+}
+
+const QByteArray kNotes = "These are my notes.\nNot a database.\n";
+
+// ---- the window, in this process ---------------------------------------------------------------
+
+// What the window of a failed start showed, and how the start ended.
+struct FailedStart {
+    int status = 0;
+    QSize window;
+    QString title, message;
+    bool ok_visible = false;
+    QRect panel, ok;          // in window coordinates
+    bool message_fits = false;  // the wrapped reason needs no more height than its label has
+    bool window_gone = false;
+};
+
+// Runs the application whose start fails (how: set up before), at size; end(window, box) is
+// called once the window is on show.
+FailedStart run_failing_start(QSize size, const QString& user_dir,
+                              const std::function<void(QWidget&, ErrorsBox&)>& end) {
+    FailedStart r;
+    MainApp app;
+    app.device = "linux";
+    app.user_data_dir = user_dir;
+    QPointer<QWidget> shown;
+    r.status = app.run([&](QWidget& window) {
+        window.resize(size);
+        shown = &window;
+        Clock::instance().schedule_once(
+            [&] {
+                auto* box = window.findChild<ErrorsBox*>();
+                if (!box) {
+                    window.close();
+                    return;
+                }
+                r.window = window.size();
+                r.title = box->text();
+                r.message = box->message();
+                r.ok_visible = box->ok_button()->isVisible();
+                r.ok = QRect(box->ok_button()->mapTo(&window, QPoint(0, 0)), box->ok_button()->size());
+                QWidget* panel = box->content();
+                r.panel = QRect(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+                Label* label = box->message_label();
+                r.message_fits = label->heightForWidth(label->width()) <= label->height();
+                end(window, *box);
+            },
+            0.05, &window);
+    });
+    r.window_gone = shown.isNull();
+    return r;
+}
+
+struct WindowCase {
+    const char* name;
+    QSize size;
+    bool missing_module;  // else a text file where the database should be
+    const char* reason;   // the start of the reason
+};
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupFailureWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(StartupFailureWindow, ShowsTheReasonUntilOkThenEndsWithStatusOne) {
+    const WindowCase& c = GetParam();
+    const QString dir = test::sandbox_dir() + "/window-" + c.name;
+    QDir().mkpath(dir);
+    const QString db = dir + "/rytmovex.db";
+    QTemporaryDir no_modules;
+    if (c.missing_module) {
+        ClickerModules::set_search_dir(no_modules.path());
+    } else {
+        ASSERT_TRUE(write_file(db, kNotes));
+    }
+    test::StderrCapture err;
+    const FailedStart r = run_failing_start(c.size, dir, [](QWidget&, ErrorsBox& box) {
+        QTest::mousePress(box.ok_button(), Qt::LeftButton);  // a touch-down on OK closes the box
+    });
+    const std::string printed = err.text();
+    ClickerModules::set_search_dir({});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.window_gone);
+    EXPECT_NE(printed.find(std::string(c.reason)), std::string::npos) << printed;  // the line stays
+    EXPECT_EQ(r.window, c.size);
+    EXPECT_EQ(r.title, "Errors");
+    EXPECT_TRUE(r.message.startsWith(QString(" - ") + c.reason)) << r.message.toStdString();
+    EXPECT_TRUE(r.message_fits) << r.message.toStdString();
+    EXPECT_TRUE(QRect(QPoint(0, 0), c.size).contains(r.panel)) << c.name;
+    EXPECT_TRUE(r.panel.contains(r.ok)) << c.name;
+    EXPECT_TRUE(r.ok_visible);
+    if (!c.missing_module) {
+        EXPECT_EQ(read_file(db), kNotes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, StartupFailureWindow,
+    ::testing::Values(WindowCase{"desktop_damaged_database", {800, 360}, false, "file is not a database"},
+                      WindowCase{"kiosk_damaged_database", {480, 320}, false, "file is not a database"},
+                      WindowCase{"desktop_missing_module", {800, 360}, true, "Cannot load library"},
+                      WindowCase{"kiosk_missing_module", {480, 320}, true, "Cannot load library"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A close request of the window (what SIGTERM and SIGINT make) ends the wait the same way.
+TEST(StartupFailure, ClosingTheWindowEndsWithStatusOne) {
+    const QString dir = test::sandbox_dir() + "/window-closed";
+    QDir().mkpath(dir);
+    ASSERT_TRUE(write_file(dir + "/rytmovex.db", kNotes));
+    const FailedStart r = run_failing_start({800, 360}, dir, [](QWidget&, ErrorsBox&) {
+        MainApp::get_running_app()->main_root->close();
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.window_gone);
+    EXPECT_EQ(r.title, "Errors");
+}
+
+// ---- the program ---------------------------------------------------------------------------------
+
+// A private user: per-user, runtime and temporary folders of its own.
+struct ProgramRun {
+    QTemporaryDir home;
+    QString config() const { return home.path() + "/config"; }
+    QString db() const { return config() + "/main/rytmovex.db"; }
+    int status = -1;
+    QByteArray out, err;
+
+    ProgramRun() {
+        QDir().mkpath(config());
+        QDir().mkpath(home.path() + "/tmp");
+        QDir().mkpath(home.path() + "/run");
+        QFile::setPermissions(home.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment environment(bool close_after_first_frame) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", config());
+        env.insert("XDG_RUNTIME_DIR", home.path() + "/run");
+        env.insert("TMPDIR", home.path() + "/tmp");
+        env.remove("RYTMODEBUG");
+        if (close_after_first_frame) env.insert("RVX_QUIT_AFTER_FIRST_FRAME", "1");
+        return env;
+    }
+    // Runs the program until its window (the hub's, or the failure's) has closed itself.
+    void run(const QString& program = test::build_dir() + "/rytmovex") {
+        QProcess p;
+        p.setProcessEnvironment(environment(true));
+        p.start(program);
+        if (!p.waitForStarted() || !p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        out = p.readAllStandardOutput();
+        err = p.readAllStandardError();
+    }
+};
+
+struct DamageCase {
+    const char* name;
+    // Damages the user's files (or the program folder, given as the second argument).
+    std::function<void(ProgramRun&, const QString& program_dir)> damage;
+    const char* watched;  // the file whose bytes must stay (under the config folder), or none
+    const char* line;     // the one line on standard error (its start)
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedStart : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedStart, PrintsOneLineShowsItAndEndsWithStatusOneLeavingTheFile) {
+    const DamageCase& c = GetParam();
+    ProgramRun user;
+    QTemporaryDir program_dir;
+    c.damage(user, program_dir.path());
+    const QString program = QFileInfo::exists(program_dir.path() + "/rytmovex") ? program_dir.path() + "/rytmovex"
+                                                                               : test::build_dir() + "/rytmovex";
+    const QString watched = c.watched ? user.config() + c.watched : QString();
+    const QByteArray before = c.watched ? read_file(watched) : QByteArray();
+
+    user.run(program);
+    EXPECT_EQ(user.status, 1) << user.err.toStdString();
+    const QList<QByteArray> lines = user.err.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << user.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(c.line)) << user.err.toStdString();
+    EXPECT_FALSE(user.out.contains("user_dir ")) << user.out.toStdString();  // the chain stopped there
+    if (c.watched) {
+        EXPECT_EQ(read_file(watched), before);
+    }
+    EXPECT_TRUE(QDir(user.home.path() + "/tmp").entryList({"rytmovex_*"}, QDir::Dirs).isEmpty());
+}
+
+void make_database_folder(ProgramRun& user) { QDir().mkpath(user.config() + "/main"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedStart,
+    ::testing::Values(
+        DamageCase{"random_bytes",
+                   [](ProgramRun& u, const QString&) {
+                       make_database_folder(u);
+                       write_file(u.db(), random_bytes(7 * 4096, 13));
+                   },
+                   "/main/rytmovex.db", "file is not a database"},
+        DamageCase{"text_file",
+                   [](ProgramRun& u, const QString&) {
+                       make_database_folder(u);
+                       write_file(u.db(), kNotes);
+                   },
+                   "/main/rytmovex.db", "file is not a database"},
+        DamageCase{"page_overwritten",
+                   [](ProgramRun& u, const QString&) {
+                       u.run();  // a first start makes the real database
+                       ASSERT_EQ(u.status, 0) << u.err.toStdString();
+                       QFile file(u.db());
+                       ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                       ASSERT_GE(file.size(), 3 * 4096);
+                       file.seek(4096);  // page 2: the settings table, read first
+                       file.write(random_bytes(4096, 7));
+                   },
+                   "/main/rytmovex.db", "database disk image is malformed"},
+        DamageCase{"file_in_place_of_the_folder",
+                   [](ProgramRun& u, const QString&) { write_file(u.config() + "/main", kNotes); },
+                   "/main", "unable to open database file"},
+        DamageCase{"missing_click_module",
+                   [](ProgramRun&, const QString& dir) {
+                       // The program alone in a folder with its resources and catalogues, without the module.
+                       const QString build = test::build_dir();
+                       ASSERT_TRUE(QFile::copy(build + "/rytmovex", dir + "/rytmovex"));
+                       for (const char* sub : {"res", "locale"})
+                           ASSERT_TRUE(QFile::link(build + "/" + sub, dir + "/" + sub));
+                   },
+                   nullptr, "Cannot load library"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// SIGTERM while the reason is on show closes its window: status 1 as well.
+TEST(DamagedStartProgram, TerminationWhileTheReasonIsShownEndsWithStatusOne) {
+    ProgramRun user;
+    make_database_folder(user);
+    ASSERT_TRUE(write_file(user.db(), kNotes));
+    QProcess p;
+    p.setProcessEnvironment(user.environment(false));
+    p.start(test::build_dir() + "/rytmovex");
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(test::wait_until([&] {
+        err += p.readAllStandardError();
+        return err.contains("file is not a database");
+    }, 15000)) << err.toStdString();
+    EXPECT_FALSE(p.waitForFinished(300));  // the window waits
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(read_file(user.db()), kNotes);
+}
+
+}  // namespace

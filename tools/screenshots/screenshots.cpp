@@ -1,0 +1,241 @@
+// Writes PNG pictures of the program's screens at the desktop and the kiosk size, to look at:
+//
+//     build/rvx_screenshots OUTDIR [SCREEN...]     (no SCREEN: every screen)
+//
+// Files are OUTDIR/SCREEN_WIDTHxHEIGHT.png. Runs on any Qt platform: offscreen, or under
+// xvfb-run for the X11 look. A new screen is one entry of screens() below.
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/modules.h"
+#include "appcode/utils/clock.h"
+#include "appcode/utils/main_app.h"
+#include "appcode/utils/misc.h"
+#include "appcode/utils/tab_protocol.h"
+#include "appcode/widgets/buttons.h"
+#include "appcode/widgets/lists.h"
+#include "appcode/widgets/prompt_box.h"
+#include "appcode/widgets/small_widgets.h"
+
+namespace {
+using namespace rvx;
+
+const std::vector<QSize> kScreenSizes = {{800, 360}, {480, 320}};  // desktop, kiosk
+
+// Runs the event loop for the given time (fades, first paints).
+void wait_seconds(double seconds) {
+    QEventLoop loop;
+    Clock::instance().schedule_once([&loop] { loop.quit(); }, seconds);
+    loop.exec();
+}
+
+// An engine that plays nothing: a screen can show the tab playing on a machine without sound.
+struct SilentEngine : RytmoClickerBase {
+    const std::string& name() const override {
+        static const std::string n = "Silent";
+        return n;
+    }
+    void start(int, const std::vector<int>&, int) override {}
+    void stop() override {}
+    void destroy() override {}
+    void set_bpm(int) override {}
+    void set_clicks(const std::vector<int>&) override {}
+    void set_division(int) override {}
+};
+
+using Arrange = std::function<void(MainApp& app, QWidget& window)>;
+
+// The program as it starts (in a private per-user folder holding database, when given), at size;
+// arrange runs once the first window is on show, and the picture is taken after the fades.
+QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& database = {}) {
+    QTemporaryDir home;
+    if (!database.isEmpty()) {
+        QFile file(home.filePath("rytmovex.db"));
+        if (file.open(QIODevice::WriteOnly)) file.write(database);
+    }
+    MainApp app;
+    app.device = size.width() < 800 ? "raspberry" : "linux";
+    app.user_data_dir = home.path();
+    QImage image;
+    app.run([&](QWidget& window) {
+        window.resize(size);
+        Clock::instance().schedule_once(
+            [&] {
+                wait_seconds(0.3);
+                if (arrange) arrange(app, window);
+                wait_seconds(0.3);
+                image = window.grab().toImage();
+                window.close();
+            },
+            0, &window);
+    });
+    return image;
+}
+
+// The metronome tab playing, on its first beat.
+void play_metronome(MainApp& app, QWidget&) {
+    app.AudioClickerClass = std::make_shared<SilentEngine>();
+    QWidget* tab = app.current_tab();
+    if (auto* t = dynamic_cast<TabInit*>(tab)) t->init();  // binds the engine again
+    if (auto* t = dynamic_cast<TabPlayable*>(tab)) t->play_pause();
+    RytmoClickerBase::visual_clicker_update(1, 2);
+}
+
+// One page with every widget kind of the toolkit.
+QImage shoot_gallery(QSize size) {
+    MainApp app;
+    app._init_colors();
+    QWidget page;
+    page.setStyleSheet("background: #101010;");
+    page.resize(size);
+    auto* column = new QVBoxLayout(&page);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new SymbolButton(Icon::back));
+    header->addWidget(new ScreenTitle("Songs"), 1);
+    column->addLayout(header);
+
+    auto* controls = new QHBoxLayout;
+    const QColor white = QColor::fromRgbF(1, 1, 1, 1), red = QColor::fromRgbF(1, 0, 0, 1);
+    auto* lock = new SymbolLabelToggleButton({{Icon::lock, white}, {Icon::lock, red}}, "lock");
+    lock->set_enabled(true);
+    controls->addWidget(new SymbolLabelToggleButton({{Icon::play, white}, {Icon::pause, red}}, "play"));
+    controls->addWidget(lock);
+    controls->addWidget(new SymbolLabelButton(Icon::tap_tempo, "tap tempo"));
+    controls->addWidget(new SymbolLabelMultiToggleButton({{Icon::star, white}, {Icon::star, red}}, "favorite"));
+    auto* spacer = new Spacer;
+    spacer->set_debug(true);
+    controls->addWidget(spacer, 1);
+    for (int strength : {3, 2, 1}) controls->addWidget(new PlaySoundButton(strength, "default"));
+    controls->addWidget(new ViewButton);
+    column->addLayout(controls);
+
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(new ButtonRed("Cancel"));
+    actions->addWidget(new ButtonYellow("Scan"));
+    actions->addWidget(new ButtonGreen("OK"));
+    auto* link = new HyperlinkLabel("[ref=url][u]Visit the website[/u][/ref]");
+    link->setMinimumWidth(200);
+    actions->addWidget(link);
+    actions->addWidget(new ClickableImageBox("https://example.org", ""));
+    column->addLayout(actions);
+
+    auto* tiles = new QGridLayout;
+    const std::vector<std::pair<QString, QString>> tile_icons = {
+        {Icon::account, "Account"},     {Icon::preferences, "Preferences"}, {Icon::songs, "Songs"},
+        {Icon::playlists, "Playlists"}, {Icon::sounds, "Sounds"},           {Icon::language, "Language"},
+        {Icon::footswitch_tile, "Footswitch"}, {Icon::backups, "Backups"},  {Icon::partners, "Partners"},
+        {Icon::help, "Help"}};
+    for (size_t i = 0; i < tile_icons.size(); ++i)
+        tiles->addWidget(new SettingsButton(tile_icons[i].first, tile_icons[i].second), 0, static_cast<int>(i));
+    column->addLayout(tiles);
+
+    auto* lists = new QHBoxLayout;
+    std::vector<Json> rows;
+    for (int i = 1; i <= 30; ++i)
+        rows.push_back(Json{{"id", i}, {"name", "Song " + std::to_string(i)}, {"details", "120 bpm, 4/4"}});
+    auto* detailed = new RVDetailedList;
+    detailed->populate_table(rows);
+    auto* selectable = new RVSelectableList;
+    selectable->populate_table(rows);
+    auto* radio = new RVRadioList;
+    radio->populate_table(rows);
+    lists->addWidget(detailed);
+    lists->addWidget(selectable);
+    lists->addWidget(radio);
+    column->addLayout(lists, 1);
+
+    auto* block = new IfBlock;
+    block->add_widget(new Label("shown inside an IfBlock"));
+    column->addWidget(block);
+
+    page.show();
+    wait_seconds(0.1);
+    selectable->select_with_touch(2);
+    selectable->select_with_touch(0);
+    radio->select_with_touch(1);
+    auto* confirm = new ConfirmBox("Delete?");
+    confirm->open(&page);
+    auto* errors = new ErrorsBox("Errors", Json{{"name", "required"}, {"song is used in", {"Gig", "Tour"}}});
+    errors->open(radio);
+    wait_seconds(0.3);
+    return page.grab().toImage();
+}
+
+struct Screen {
+    const char* name;
+    std::function<QImage(QSize)> shoot;
+    std::vector<QSize> sizes = kScreenSizes;
+};
+
+const std::vector<Screen>& screens() {
+    static const std::vector<Screen> list = {
+        {"hub", [](QSize s) { return shoot_program(s); }},
+        {"metronome_playing", [](QSize s) { return shoot_program(s, play_metronome); }},
+        // A start that fails: a text file where the database should be.
+        {"startup_failure", [](QSize s) { return shoot_program(s, {}, "These are my notes.\n"); }},
+        // A start that fails for want of the click module: a long reason.
+        {"startup_failure_module", [](QSize s) {
+             QTemporaryDir empty;
+             ClickerModules::set_search_dir(empty.path());
+             QImage image = shoot_program(s);
+             ClickerModules::set_search_dir({});
+             return image;
+         }},
+        {"gallery", shoot_gallery, {{1000, 720}}},
+    };
+    return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.front().startsWith('-')) {
+        QString names;
+        for (const Screen& s : screens()) names += QString(" ") + s.name;
+        print_warning("usage: rvx_screenshots OUTDIR [SCREEN...]; screens:" + names.toStdString());
+        return 2;
+    }
+    const QString out = QDir(args.front()).absolutePath();
+    const QStringList wanted = args.mid(1);
+    for (const QString& name : wanted) {
+        bool known = false;
+        for (const Screen& s : screens()) known = known || name == s.name;
+        if (!known) {
+            print_warning("no screen " + name.toStdString());
+            return 2;
+        }
+    }
+    QDir().mkpath(out);
+    // Resources, catalogues and the click module are found from the program's folder, as the
+    // program finds them.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    int status = 0;
+    for (const Screen& screen : screens()) {
+        if (!wanted.isEmpty() && !wanted.contains(screen.name)) continue;
+        for (QSize size : screen.sizes) {
+            const QString file = QString("%1/%2_%3x%4.png").arg(out, screen.name).arg(size.width()).arg(size.height());
+            const QImage image = screen.shoot(size);
+            if (!image.isNull() && image.save(file)) {
+                print_line(file.toStdString());
+            } else {
+                print_warning("cannot write " + file.toStdString());
+                status = 1;
+            }
+        }
+    }
+    return status;
+}
