@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "appcode/utils/decorators.h"
+#include "appcode/utils/misc.h"
 #include "appcode/utils/tab_protocol.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -61,6 +62,14 @@ void MainApp::set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMess
         last_captured_midi_message_ = message;
     }
     emit last_captured_midi_message_changed(message);
+}
+
+void MainApp::show_not_logged_in() {
+    if (not_logged_in_presenter) {
+        not_logged_in_presenter();
+    } else {
+        debug_print("not logged in");
+    }
 }
 
 void MainApp::show_error(const QString& message) {
