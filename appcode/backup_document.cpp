@@ -22,13 +22,12 @@ namespace {
     throw BackupDocumentError(where + ": " + what);
 }
 
-bool is_integer(const Json& v) { return v.is_number_integer(); }
-
-// The value of an integer member; an unsigned one beyond the signed range stays out of every range.
-qint64 integer(const Json& v) {
-    if (v.is_number_unsigned()) return static_cast<qint64>(std::min<std::uint64_t>(v.get<std::uint64_t>(), INT64_MAX));
-    return v.get<qint64>();
+// An integer that fits a stored integer column.
+bool is_integer(const Json& v) {
+    return v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > INT64_MAX);
 }
+
+qint64 integer(const Json& v) { return v.get<qint64>(); }
 
 void check_known_members(const ModelMeta& model, const Json& row, const std::string& where) {
     for (const auto& [key, value] : row.items())
