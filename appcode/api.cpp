@@ -203,10 +203,12 @@ void ServerApi::success_logged_in(ApiRequest& request, const ApiResult& result) 
     std::optional<QString> owner;
     std::optional<QUuid> token;
     if (device && device->is_object()) {
-        if (auto it = device->find("owner"); it != device->end() && it->is_string() && !it->get_ref<const std::string&>().empty())
-            owner = QString::fromStdString(it->get<std::string>());
-        if (auto it = device->find("token"); it != device->end() && it->is_string()) {
-            const QUuid parsed = QUuid::fromString(QString::fromStdString(it->get<std::string>()));
+        const auto name = device->find("owner");
+        if (name != device->end() && name->is_string() && !name->get_ref<const std::string&>().empty())
+            owner = QString::fromStdString(name->get<std::string>());
+        const auto text = device->find("token");
+        if (text != device->end() && text->is_string()) {
+            const QUuid parsed = QUuid::fromString(QString::fromStdString(text->get<std::string>()));
             if (!parsed.isNull()) token = parsed;
         }
     }

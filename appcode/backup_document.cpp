@@ -59,7 +59,8 @@ void check_range(const Json& row, const std::string& key, int low, int high, boo
 }
 
 void check_boolean(const Json& row, const std::string& key, const std::string& where) {
-    if (const auto it = row.find(key); it != row.end() && !it->is_boolean()) fault(where, key + " is not true or false");
+    if (const auto it = row.find(key); it != row.end() && !it->is_boolean())
+        fault(where, key + " is not true or false");
 }
 
 Json checked_song(const Json& row, const std::string& where) {
@@ -109,7 +110,8 @@ Json checked_playlist(const Json& row, const std::set<qint64>& song_ids, const s
     if (const auto it = row.find("song_order"); it != row.end()) {
         if (!it->is_array()) fault(where, "song_order is not a list");
         for (const Json& id : *it)
-            if (!is_integer(id) || !song_ids.count(integer(id))) fault(where, "song_order names a song the backup lacks");
+            if (!is_integer(id) || !song_ids.count(integer(id)))
+                fault(where, "song_order names a song the backup lacks");
     }
     return out;
 }
@@ -127,7 +129,8 @@ Json build_backup_document() {
     for (Json& row : PlaylistQueries().get_all()) {
         if (auto it = row.find("image"); it != row.end() && it->is_binary()) {
             const auto& bytes = it->get_binary();
-            *it = bytes_literal(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+            *it = bytes_literal(
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         }
         playlists.push_back(std::move(row));
     }

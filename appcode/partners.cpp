@@ -28,8 +28,8 @@ std::optional<QString> partner_logo_file(const QString& name, const Json& record
         debug_print("partner logo of unknown type:", name);
         return std::nullopt;
     }
-    const QString stem =
-        "partner_" + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QString stem = "partner_" + QString::fromLatin1(digest.left(16));
     try {
         return base64_image_to_temp_file(stem, QString::fromStdString(img->get<std::string>()), extension, temp_dir);
     } catch (const std::exception& e) {
