@@ -78,6 +78,10 @@ const std::vector<std::pair<std::string, std::string>>& URLS();
 // The address under key; throws std::out_of_range for a key the table lacks.
 const std::string& url(const std::string& key);
 
+// Base addresses of the web API (deployment settings): scheme and host, no trailing slash.
+inline constexpr const char* API_BASE_URL_PROD = "https://api.rytmovex.app";
+inline constexpr const char* API_BASE_URL_DEV = "https://dev-api.rytmovex.app";
+
 // Store pages of the program (deployment settings).
 inline constexpr const char* ANDROID_APP_ID = "app.rytmovex";
 inline constexpr const char* IOS_APP_STORE_ID = "6449215831";

@@ -246,6 +246,8 @@ void MainApp::_init_colors() {
 
 void MainApp::_init_online_account() { user_data = UserQueries().get_data(); }
 
+bool MainApp::is_user_logged_in() const { return user_data && user_data->logged_in(); }
+
 void MainApp::_init_translations(const std::string& requested) {
     std::string lang = requested;
     if (!ChoicesLanguageEnum::is_member(lang)) {

@@ -131,7 +131,8 @@ struct User {
     std::optional<QUuid> device_uuid;
     std::optional<QUuid> token;  // secret: never logged, see describe()
 
-    bool logged_in() const { return username.has_value() && token.has_value(); }
+    // A token and a user name that is not empty.
+    bool logged_in() const { return token.has_value() && username.has_value() && !username->isEmpty(); }
     Json as_dict() const;
     // Text for diagnostics with the token masked as "***".
     QString describe() const;

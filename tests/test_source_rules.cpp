@@ -15,6 +15,11 @@
 
 namespace {
 
+bool is_online_service(const QString& file) {
+    return file.startsWith("appcode/api.") || file.startsWith("appcode/backup_document.") ||
+           file.startsWith("appcode/partners.");
+}
+
 // The layer of a source file (a path from the project root), or "" for files outside the rules.
 std::string layer_of(const QString& file) {
     if (file == "appcode/main_app_init.cpp") return "shell";
@@ -22,6 +27,7 @@ std::string layer_of(const QString& file) {
     if (file.startsWith("appcode/const.")) return "const";
     if (file.startsWith("appcode/utils/") || file.startsWith("kivy_translate/kvtranslate.")) return "utils";
     if (file.startsWith("appcode/models.") || file.startsWith("appcode/queries/")) return "data";
+    if (is_online_service(file)) return "online";
     if (file.startsWith("appcode/widgets/")) return "widgets";
     if (file.startsWith("appcode/forms/")) return "forms";
     if (file.startsWith("appcode/views/")) return "views";
@@ -66,18 +72,21 @@ std::string violation(const QString& file, const QString& target) {
     const bool runtime = target == "kivy_translate/kvtranslate.h";
     const bool bottom = target == "appcode/const.h" || target.startsWith("appcode/utils/") || runtime;
     const bool data = target == "appcode/models.h" || target.startsWith("appcode/queries/");
+    const bool online = is_online_service(target);
     if (layer == "shell") return target.startsWith("kivy_translate/") && !runtime ? "the catalogue tool is no part of the program" : "";
     if (layer == "const") return target == "appcode/const.h" || target == "appcode/utils/json.h" ? "" : "const includes only utils/json.h";
     if (layer == "utils") return bottom ? "" : "utils include only utils, const and the translation runtime";
     if (layer == "data") return bottom || data ? "" : "models and queries include only themselves, utils and const";
     if (layer == "widgets")
         return bottom || target.startsWith("appcode/widgets/") ? "" : "widgets include only widgets, utils and const";
+    if (layer == "online")
+        return bottom || data || online ? "" : "the online services include only themselves, models, queries, utils and const";
     if (layer == "forms")
-        return bottom || data || starts_with_any(target, {"appcode/widgets/", "appcode/forms/"})
+        return bottom || data || online || starts_with_any(target, {"appcode/widgets/", "appcode/forms/"})
                    ? ""
                    : "forms include only forms, widgets, models, queries, utils and const";
     if (layer == "views") {
-        if (!(bottom || data || starts_with_any(target, {"appcode/widgets/", "appcode/forms/", "appcode/views/"})))
+        if (!(bottom || data || online || starts_with_any(target, {"appcode/widgets/", "appcode/forms/", "appcode/views/"})))
             return "views include only appcode/ and the translation runtime";
         const QString own = tab_folder(file), other = tab_folder(target);
         if (!other.isEmpty() && other != own)
@@ -206,6 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"appcode/forms/inputs.cpp", "appcode/widgets/buttons.h", true},
         RuleCase{"appcode/forms/mixins.cpp", "appcode/views/hub.h", false},
         RuleCase{"appcode/views/hub.cpp", "appcode/forms/inputs.h", true},
+        RuleCase{"appcode/api.cpp", "appcode/queries/user.h", true},
+        RuleCase{"appcode/api.cpp", "appcode/widgets/prompt_box.h", false},
+        RuleCase{"appcode/partners.cpp", "appcode/views/hub.h", false},
+        RuleCase{"appcode/forms/mixins.cpp", "appcode/api.h", true},
+        RuleCase{"appcode/queries/user.cpp", "appcode/api.h", false},
         RuleCase{"appcode/widgets/buttons.cpp", "rytmoclicker_api.h", false},
         RuleCase{"appcode/views/metronome/metronome_tab.cpp", "appcode/queries/song.h", true},
         RuleCase{"appcode/views/metronome/metronome_tab.cpp", "appcode/views/base_screen.h", true},

@@ -8,7 +8,7 @@ PACKAGES=(
   portaudio19-dev librtmidi-dev nlohmann-json3-dev zlib1g-dev
   pybind11-dev python3-dev libboost-dev
   gettext sed fonts-font-awesome locales
-  googletest libbenchmark-dev libcpp-httplib-dev
+  googletest libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
   jackd2 libjack-jackd2-dev libasound2-plugins pulseaudio
   xvfb xauth
   qt6-virtualkeyboard-plugin qml6-module-qtquick-virtualkeyboard qml6-module-qtqml-workerscript

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -207,12 +208,13 @@ QString base64_image_to_temp_file(const QString& name, const QString& base64_ima
     const QString path = temp_dir + "/" + safe_file_name(name, extension);
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return path;
     const QByteArray image = decode_base64(base64_image);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Written under a temporary name and renamed when complete, so a half-written file never
+    // stands under the final name to be reused.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot create " + path.toStdString() + ": " + file.errorString().toStdString());
-    if (file.write(image) != image.size())
+    if (file.write(image) != image.size() || !file.commit())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    file.close();
     return path;
 }
 

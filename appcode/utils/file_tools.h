@@ -42,7 +42,7 @@ void clean_temp_dir();
 void clean_temp_dir(const QString& folder);
 
 // The path of the image file for name and extension directly inside temp_dir, written from the
-// Base64 text unless it exists already. Separators and dot-only names are escaped, so no name
+// Base64 text unless it exists already (under a temporary name, renamed once complete). Separators and dot-only names are escaped, so no name
 // leads outside temp_dir. Throws DecodingError (before creating anything) for bad Base64 and
 // std::runtime_error when the file cannot be written.
 QString base64_image_to_temp_file(const QString& name, const QString& base64_image, const QString& extension,

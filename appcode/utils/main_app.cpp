@@ -63,6 +63,14 @@ void MainApp::set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMess
     emit last_captured_midi_message_changed(message);
 }
 
+void MainApp::show_not_logged_in() {
+    if (not_logged_in_presenter) {
+        not_logged_in_presenter();
+    } else {
+        debug_print("not logged in");
+    }
+}
+
 void MainApp::show_error(const QString& message) {
     run_on_main_thread(this, [this, message]() {
         const QString title = Trans::_("Errors");

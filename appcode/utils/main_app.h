@@ -107,8 +107,18 @@ public:
     void set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMessage> message);
 
     // Online account.
-    QPointer<QObject> current_request;
-    Json partners_cached;
+    QPointer<QObject> current_request;  // the latest web request sent (a CancellableRequest)
+    Json partners_cached;               // the partner list of this run; null until one was shown
+    // Opens the waiting popup of a web request over the root window and returns it (an object
+    // offering WaitingPopupView, utils/network/request.h). request is the CancellableRequest it
+    // waits for, nullptr when nothing was sent. Set by the toolkit; unset, outcomes are debug lines.
+    std::function<QObject*(QObject* request)> waiting_popup_factory;
+    // Opens the not-logged-in box (its "Log in" leads to the login popup). Set by the toolkit.
+    std::function<void()> not_logged_in_presenter;
+    // The account record exists and holds a token and a non-empty user name.
+    bool is_user_logged_in() const;
+    // Runs not_logged_in_presenter (a debug line while none is set).
+    void show_not_logged_in();
 
     // Application lifecycle (defined with the initialisation chain).
     // Builds the state and the root window; throws when a stage fails.

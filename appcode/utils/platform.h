@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,13 @@ public:
     std::string locale = "en_US";
     double density = 1.0;
     bool connected = true;
+    bool network_query_fails = false;  // is_network_connected throws, as a refused query would
     std::string name = "linux";
 
     void hide_system_bars() override { calls.push_back("hide_system_bars"); }
     bool is_network_connected() override {
         calls.push_back("is_network_connected");
+        if (network_query_fails) throw std::runtime_error("no permission to read the network state");
         return connected;
     }
     std::string default_locale() override {

@@ -1,0 +1,77 @@
+#include "appcode/partners.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <exception>
+
+#include "appcode/utils/file_tools.h"
+#include "appcode/utils/main_app.h"
+#include "appcode/utils/misc.h"
+
+namespace rvx {
+
+const std::vector<QString>& PARTNER_LOGO_EXTENSIONS() {
+    static const std::vector<QString> extensions = {"png", "jpg", "jpeg", "gif", "webp", "bmp", "svg"};
+    return extensions;
+}
+
+std::optional<QString> partner_logo_file(const QString& name, const Json& record, const QString& temp_dir) {
+    const auto img = record.find("img");
+    const auto ext = record.find("ext");
+    if (img == record.end() || !img->is_string() || ext == record.end() || !ext->is_string()) {
+        debug_print("partner without logo:", name);
+        return std::nullopt;
+    }
+    const QString extension = QString::fromStdString(ext->get<std::string>()).toLower();
+    const auto& known = PARTNER_LOGO_EXTENSIONS();
+    if (std::find(known.begin(), known.end(), extension) == known.end()) {
+        debug_print("partner logo of unknown type:", name);
+        return std::nullopt;
+    }
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QString stem = "partner_" + QString::fromLatin1(digest.left(16));
+    try {
+        return base64_image_to_temp_file(stem, QString::fromStdString(img->get<std::string>()), extension, temp_dir);
+    } catch (const std::exception& e) {
+        debug_print("partner logo not written:", name, e.what());
+        return std::nullopt;
+    }
+}
+
+bool PartnersList::cache_empty(const MainApp& app) {
+    return !app.partners_cached.is_object() || app.partners_cached.empty();
+}
+
+std::string PartnersList::language() const {
+    const auto it = app_.settings.find("lang");
+    if (it != app_.settings.end() && it->is_string()) return it->get<std::string>();
+    return "EN";
+}
+
+std::vector<PartnerTile> PartnersList::elements() {
+    const std::string lang = language();
+    if (cache_empty(app_)) {
+        if (partner_list.is_object()) app_.partners_cached = partner_list;
+    } else {
+        partner_list = app_.partners_cached;
+    }
+    std::vector<PartnerTile> tiles;
+    if (!partner_list.is_object()) return tiles;
+    for (const auto& [key, record] : partner_list.items()) {
+        const QString name = QString::fromStdString(key);
+        if (!record.is_object()) continue;
+        const auto langs = record.find("langs");
+        const auto link = record.find("link");
+        if (langs == record.end() || !langs->is_array() || link == record.end() || !link->is_string()) {
+            debug_print("partner record incomplete:", name);
+            continue;
+        }
+        if (!show_all && std::find(langs->begin(), langs->end(), Json(lang)) == langs->end()) continue;
+        const auto logo = partner_logo_file(name, record, app_.temp_dir);
+        if (!logo) continue;
+        tiles.push_back({name, QString::fromStdString(link->get<std::string>()), *logo});
+    }
+    return tiles;
+}
+
+}  // namespace rvx

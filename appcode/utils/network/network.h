@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+namespace rvx {
+
+// Whether a network connection is available: on "android" the platform's connectivity service
+// is asked; every other device kind answers true at once. Raises nothing.
+bool is_network_enabled(const std::string& device);
+
+}  // namespace rvx

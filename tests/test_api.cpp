@@ -1,0 +1,438 @@
+// The web API client against real loopback servers (HTTP, and HTTPS with a CA made by openssl).
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <map>
+#include <gmock/gmock.h>
+
+#include "api_fixture.h"
+#include "appcode/utils/platform.h"
+#include "appcode/utils/text_forms.h"
+
+namespace rvx::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const char* const kToken = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+class RecordingCaller : public QObject, public ApiLoginCaller, public ApiBackupsCaller, public ApiPartnersCaller {
+public:
+    void dismiss() override { ++dismissed; }
+    void set_backups_list(const Json& reply) override { lists.push_back(reply); }
+    void load_backup(const Json& document) override { documents.push_back(document); }
+    void set_partner_list(const Json& result) override { partner_list = result; }
+    void show_elements() override { ++shown; }
+
+    int dismissed = 0;
+    std::vector<Json> lists;
+    std::vector<Json> documents;
+    Json partner_list;
+    int shown = 0;
+};
+
+// ---- statuses ------------------------------------------------------------------------------------
+
+struct StatusCase {
+    const char* label;
+    CannedReply reply;
+    const char* text;
+};
+
+class StatusTable : public ApiTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusTable, ErrorTextInThePopupAndNothingForTheCaller) {
+    http.reply("GET", "/backups/list/", GetParam().reply);
+    http.reply("GET", "/elsewhere/", CannedReply{200, "{\"a\": \"b\"}"});
+    RecordingCaller caller;
+    ServerApi::send_list_backups(&caller);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().text, GetParam().text);
+    EXPECT_EQ(popup().ok_text, "ok");
+    EXPECT_FALSE(popup().loader);
+    EXPECT_FALSE(popup().closed);
+    EXPECT_TRUE(caller.lists.empty());
+    EXPECT_EQ(http.requests().size(), 1u);  // a redirect is not followed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, StatusTable,
+    ::testing::Values(
+        StatusCase{"unauthorised", {401, "{\"msg\": \"no\"}"}, "UNKNOWN"},
+        StatusCase{"forbidden_msg", {403, "{\"msg\": \"Wrong password\"}"}, "Wrong password"},
+        StatusCase{"forbidden_msg_charset", {403, "{\"msg\": \"Zu viele\"}", "application/json; charset=utf-8"},
+                   "Zu viele"},
+        StatusCase{"forbidden_msg_not_text", {403, "{\"msg\": 7}"}, "UNKNOWN"},
+        StatusCase{"forbidden_not_json", {403, "{\"msg\": \"x\"}", "text/html"}, "UNKNOWN"},
+        StatusCase{"forbidden_broken_json", {403, "{\"msg\": "}, "UNKNOWN"},
+        StatusCase{"not_found", {404, "{}"}, "UNKNOWN"},
+        StatusCase{"server_error", {500, "oops", "text/plain"}, "NO RESPONSE FROM SERVER"},
+        StatusCase{"unavailable", {503, "{}"}, "NO RESPONSE FROM SERVER"},
+        StatusCase{"last_server_status", {599, "{}"}, "NO RESPONSE FROM SERVER"},
+        StatusCase{"redirect", {302, "", "text/plain", {{"Location", "/elsewhere/"}}}, "UNKNOWN"},
+        StatusCase{"list_not_json", {200, "{\"a\": \"b\"}", "text/plain"}, "UNKNOWN"},
+        StatusCase{"list_an_array", {200, "[\"a\"]"}, "UNKNOWN"},
+        StatusCase{"list_id_not_text", {200, "{\"Monday\": 5}"}, "UNKNOWN"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ApiTest, NoReplyAtAllIsUnknown) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 refused_port = closed.serverPort();
+    closed.close();
+    QTcpServer silent;  // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"refused", QString("http://127.0.0.1:%1").arg(refused_port)},
+        {"silent", QString("http://127.0.0.1:%1").arg(silent.serverPort())},
+    };
+    for (const auto& [label, base] : cases) {
+        ScopedServerApiSettings settings({base, {}});
+        QElapsedTimer timer;
+        timer.start();
+        RecordingCaller caller;
+        ServerApi::send_list_backups(&caller);
+        ASSERT_TRUE(wait_done(15000)) << label;
+        EXPECT_EQ(popup().text, "UNKNOWN") << label;
+        EXPECT_EQ(popup().ok_text, "ok") << label;
+        EXPECT_FALSE(current()->resp_status()) << label;
+        EXPECT_TRUE(caller.lists.empty()) << label;
+        if (std::string(label) == "silent") {
+            EXPECT_GE(timer.elapsed(), 1900) << "the 2 s timeout ended it";
+        }
+    }
+}
+
+// ---- HTTPS -----------------------------------------------------------------------------------------
+
+TEST_F(ApiTest, HttpsTrustsOnlyTheConfiguredAuthorities) {
+    const auto& certs = TestCertificates::get();
+    const QList<QSslCertificate> ca = QSslCertificate::fromPath(certs.ca_cert);
+    ASSERT_EQ(ca.size(), 1);
+    LoopbackServer trusted(certs.server_cert, certs.server_key);
+    LoopbackServer stranger(certs.stranger_cert, certs.stranger_key);
+    for (LoopbackServer* server : {&trusted, &stranger})
+        server->reply("GET", "/backups/list/", CannedReply{200, "{\"Monday\": \"b1\"}"});
+
+    use_server(trusted, ca);
+    RecordingCaller caller;
+    ServerApi::send_list_backups(&caller);
+    ASSERT_TRUE(wait_done());
+    EXPECT_TRUE(popup().closed);
+    ASSERT_EQ(caller.lists.size(), 1u);
+    EXPECT_EQ(caller.lists[0], Json::parse(R"({"Monday": "b1"})"));
+
+    use_server(stranger, ca);  // its CA is not among the trusted ones
+    ServerApi::send_list_backups(&caller);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().text, "UNKNOWN");
+    EXPECT_EQ(caller.lists.size(), 1u);
+    EXPECT_TRUE(stranger.requests().empty());
+
+    use_server(trusted);  // the system's authorities do not know the test CA either
+    ServerApi::send_list_backups(&caller);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().text, "UNKNOWN");
+    EXPECT_EQ(trusted.requests().size(), 1u);
+}
+
+// ---- wire format -----------------------------------------------------------------------------------
+
+TEST_F(ApiTest, HeadersWithAndWithoutToken) {
+    http.reply("GET", "/partners/list/", CannedReply{200, "{\"result\": {}}"});
+    ServerApi::send_list_partners();
+    ASSERT_TRUE(wait_done());
+    log_in("anna", kToken);
+    ServerApi::send_list_partners();
+    ASSERT_TRUE(wait_done());
+
+    const auto requests = http.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const RecordedRequest& r : requests) {
+        EXPECT_EQ(r.method, "GET");
+        EXPECT_EQ(r.path, "/partners/list/");
+        EXPECT_EQ(r.header("Content-type"), "application/json");
+        EXPECT_EQ(r.header("User-Agent"), "Rytmovex_http");
+    }
+    EXPECT_THAT(requests[0].client_header_names(), ElementsAre("Content-type", "User-Agent"));
+    EXPECT_THAT(requests[1].client_header_names(),
+                ElementsAre("Content-type", "User-Agent", "device-uuid", "token", "username"));
+    EXPECT_EQ(requests[1].header("token"), kToken);
+    EXPECT_EQ(requests[1].header("username"), "anna");
+    const std::string device = app->user_data->device_uuid->toString(QUuid::WithoutBraces).toStdString();
+    EXPECT_EQ(requests[1].header("device-uuid"), device);
+    EXPECT_EQ(device.size(), 36u);
+}
+
+TEST_F(ApiTest, EndpointsMethodsAndBodies) {
+    http.reply("POST", "/backups/save/", CannedReply{201, "{}"});
+    http.reply("GET", "/backups/get/b-17/", CannedReply{200, "{}"});
+    http.reply("DELETE", "/backups/delete/", CannedReply{200, "{}"});
+    ServerApi::send_save_backup(Json{{"backup", {{"songs", Json::array()}}}});
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().text, "Backup saved");
+    EXPECT_EQ(popup().ok_text, "ok");
+    RecordingCaller caller;
+    ServerApi::send_get_backup("b-17", &caller);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().text, "Cannot restore backup, something went wrong");  // the reply has no "backup"
+    EXPECT_TRUE(caller.documents.empty());
+    ServerApi::send_get_backup("../../login", &caller);  // stays one segment under backups/get
+    ASSERT_TRUE(wait_done());
+    ServerApi::send_delete_backup(Json{{"id", "b-17"}});
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().outcomes, 0);  // no success handler: the popup waits to be closed
+    EXPECT_FALSE(popup().closed);
+
+    const auto r = http.requests();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].method + " " + r[0].path + " " + r[0].body, R"(POST /backups/save/ {"backup": {"songs": []}})");
+    EXPECT_EQ(r[1].method + " " + r[1].path, "GET /backups/get/b-17/");
+    EXPECT_EQ(r[2].target, "/backups/get/..%2F..%2Flogin/");
+    EXPECT_EQ(r[3].method + " " + r[3].path + " " + r[3].body, R"(DELETE /backups/delete/ {"id": "b-17"})");
+}
+
+// Reads whole requests as raw bytes and answers each with an empty partner list (the test server
+// of the library does not read the body of a GET).
+class RawHttpServer : public QObject {
+public:
+    RawHttpServer() {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+    }
+    QString base_url() const { return QString("http://127.0.0.1:%1").arg(server.serverPort()); }
+    std::vector<QByteArray> requests;
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& buffer = buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        static const QRegularExpression length("\r\ncontent-length: *(\\d+)", QRegularExpression::CaseInsensitiveOption);
+        const auto m = length.match(QString::fromLatin1(buffer.left(end + 2)));
+        const qsizetype total = end + 4 + (m.hasMatch() ? m.captured(1).toLongLong() : 0);
+        if (buffer.size() < total) return;
+        requests.push_back(buffer.left(total));
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 14\r\n"
+                      "Connection: close\r\n\r\n{\"result\": {}}");
+        socket->disconnectFromHost();
+    }
+    QTcpServer server;
+    std::map<QTcpSocket*, QByteArray> buffers;
+};
+
+TEST_F(ApiTest, GetRequestsSendTheTextOfAnEmptyObject) {
+    RawHttpServer raw;
+    ScopedServerApiSettings settings({raw.base_url(), {}});
+    ServerApi::send_list_partners();
+    ASSERT_TRUE(wait_done());
+    EXPECT_TRUE(popup().closed);
+    ASSERT_EQ(raw.requests.size(), 1u);
+    const QByteArray& request = raw.requests[0];
+    EXPECT_TRUE(request.startsWith("GET /partners/list/ HTTP/1.1\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.endsWith("\r\n\r\n{}")) << request.toStdString();
+    EXPECT_TRUE(request.contains("\r\nContent-type: application/json\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.contains("\r\nUser-Agent: Rytmovex_http\r\n")) << request.toStdString();
+    EXPECT_FALSE(request.contains("Cookie")) << request.toStdString();
+}
+
+TEST_F(ApiTest, ListsReachTheCallerAndCloseThePopup) {
+    http.reply("GET", "/backups/list/", CannedReply{200, R"({"Tuesday": "b2", "Monday": "b1"})"});
+    http.reply("GET", "/partners/list/", CannedReply{200, R"({"result": {"Shop": {"langs": ["EN"]}}})"});
+    http.reply("GET", "/backups/get/b1/", CannedReply{200, R"({"backup": {"songs": [], "playlists": []}})"});
+    RecordingCaller caller;
+    ServerApi::send_list_backups(&caller);
+    ASSERT_TRUE(wait_done());
+    EXPECT_TRUE(popup().closed);
+    EXPECT_EQ(popup().outcomes, 0);
+    ASSERT_EQ(caller.lists.size(), 1u);
+    EXPECT_EQ(caller.lists[0].begin().key(), "Tuesday");  // server order kept
+    ServerApi::send_list_partners(&caller);
+    ASSERT_TRUE(wait_done());
+    EXPECT_TRUE(popup().closed);
+    EXPECT_EQ(caller.partner_list, Json::parse(R"({"Shop": {"langs": ["EN"]}})"));
+    EXPECT_EQ(caller.shown, 1);
+    ServerApi::send_get_backup("b1", &caller);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().text, "Songs and playlists restored");
+    ASSERT_EQ(caller.documents.size(), 1u);
+    EXPECT_EQ(caller.documents[0], Json::parse(R"({"songs": [], "playlists": []})"));
+}
+
+TEST_F(ApiTest, OneNetworkManagerPerApplication) {
+    QNetworkAccessManager& manager = ServerApi::network_manager();
+    EXPECT_EQ(&ServerApi::network_manager(), &manager);
+    EXPECT_EQ(manager.parent(), app.get());
+    EXPECT_EQ(manager.transferTimeout(), 2000);
+    EXPECT_EQ(manager.redirectPolicy(), QNetworkRequest::ManualRedirectPolicy);
+    ServerApi::send_list_backups();
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(current()->parent(), &manager);
+}
+
+// ---- login -----------------------------------------------------------------------------------------
+
+TEST_F(ApiTest, LoginStoresTheServersOwnerAndToken) {
+    http.reply("POST", "/login/", CannedReply{200, R"({"device": {"owner": "Anna K", "token": ")" +
+                                                       std::string(kToken) + "\"}}"});
+    RecordingCaller caller;
+    ServerApi::send_onboard_device(Json{{"username", "anna"}, {"password", "pa\"ss"}}, &caller);
+    ASSERT_TRUE(wait_done());
+    const std::string device = app->user_data->device_uuid->toString(QUuid::WithoutBraces).toStdString();
+    EXPECT_EQ(http.requests().at(0).body,
+              R"({"username": "anna", "password": "pa\"ss", "device_uuid": ")" + device + "\"}");
+    EXPECT_EQ(popup().text, "Logged in as: Anna K");
+    EXPECT_EQ(popup().ok_text, "ok");
+    EXPECT_FALSE(popup().closed);  // stays until "ok"
+    EXPECT_EQ(caller.dismissed, 1);
+    ASSERT_TRUE(app->is_user_logged_in());
+    EXPECT_EQ(UserQueries().get_data()->username, "Anna K");
+    EXPECT_EQ(UserQueries().get_data()->token, QUuid::fromString(QString(kToken)));
+}
+
+TEST_F(ApiTest, LoginRepliesThatStoreNothing) {
+    const std::vector<std::pair<const char*, CannedReply>> cases = {
+        {"no device", {200, R"({"owner": "a", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"})"}},
+        {"empty owner", {200, R"({"device": {"owner": "", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner not text", {200, R"({"device": {"owner": 5, "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"no owner", {200, R"({"device": {"token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"token not a uuid", {200, R"({"device": {"owner": "a", "token": "secret"}})"}},
+        {"token not text", {200, R"({"device": {"owner": "a", "token": 12}})"}},
+        {"device not an object", {200, R"({"device": "a"})"}},
+        {"not json", {200, R"({"device": {"owner": "a", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})",
+                      "text/plain"}},
+        {"refused", {403, R"({"msg": "Wrong password"})"}},
+    };
+    for (const auto& [label, reply] : cases) {
+        http.reply("POST", "/login/", reply);
+        RecordingCaller caller;
+        ServerApi::send_onboard_device(Json{{"username", "a"}, {"password", "b"}}, &caller);
+        ASSERT_TRUE(wait_done()) << label;
+        EXPECT_EQ(popup().text, std::string(label) == "refused" ? "Wrong password" : "UNKNOWN") << label;
+        EXPECT_EQ(caller.dismissed, 0) << label;
+        EXPECT_FALSE(app->is_user_logged_in()) << label;
+        EXPECT_FALSE(UserQueries().get_data()->token) << label;
+    }
+}
+
+TEST_F(ApiTest, LoginTheDatabaseRefusesIsNotReportedAsSuccess) {
+    sql("CREATE TRIGGER refuse BEFORE UPDATE ON \"user\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    http.reply("POST", "/login/", CannedReply{200, R"({"device": {"owner": "a", "token": ")" + std::string(kToken) +
+                                                       "\"}}"});
+    RecordingCaller caller;
+    ServerApi::send_onboard_device(Json{{"username", "a"}, {"password", "b"}}, &caller);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().text, "UNKNOWN");
+    EXPECT_EQ(caller.dismissed, 0);
+    EXPECT_FALSE(app->is_user_logged_in());
+}
+
+TEST_F(ApiTest, LoginWithoutAccountRecordSendsNothing) {
+    app->user_data.reset();
+    ServerApi::send_onboard_device(Json{{"username", "a"}, {"password", "b"}});
+    EXPECT_EQ(popup().text, "UNKNOWN");
+    EXPECT_EQ(current(), nullptr);
+    process_events();
+    EXPECT_TRUE(http.requests().empty());
+}
+
+TEST_F(ApiTest, DebugLinesNeverShowPasswordOrToken) {
+    log_in("anna", kToken);
+    http.reply("POST", "/login/", CannedReply{403, R"({"msg": "no"})"});
+    StdoutCapture out;
+    ServerApi::send_onboard_device(Json{{"username", "anna"}, {"password", "hunter2"}});
+    ASSERT_TRUE(wait_done());
+    const std::string text = out.text();
+    const std::string device = app->user_data->device_uuid->toString(QUuid::WithoutBraces).toStdString();
+    const std::string base = http.base_url().toStdString();
+    EXPECT_THAT(text, HasSubstr("url " + base + "/login/\n"
+                                "body {\"username\": \"anna\", \"password\": \"***\", \"device_uuid\": \"" + device +
+                                "\"}\n"
+                                "method POST\n"
+                                "headers {'Content-type': 'application/json', 'device-uuid': '" + device +
+                                "', 'token': '***', 'username': 'anna'}\n"
+                                "verify_ssl True\n"));
+    EXPECT_THAT(text, Not(HasSubstr("hunter2")));
+    EXPECT_THAT(text, Not(HasSubstr("0f8fad5b")));
+}
+
+TEST_F(ApiTest, HeaderValuesThatCannotBeSentEndTheRequestBeforeSending) {
+    for (const QString& name : {QStringLiteral("an\r\nX-Injected: 1"), QStringLiteral("Łukasz")}) {
+        log_in(name, kToken);
+        ServerApi::send_list_backups();
+        EXPECT_EQ(popup().text, "UNKNOWN");
+        EXPECT_EQ(current(), nullptr);
+    }
+    process_events();
+    EXPECT_TRUE(http.requests().empty());
+}
+
+// ---- abort -------------------------------------------------------------------------------------------
+
+TEST_F(ApiTest, AbortMeansNoHandlerRuns) {
+    CannedReply login{200, R"({"device": {"owner": "a", "token": ")" + std::string(kToken) + "\"}}"};
+    login.delay = std::chrono::milliseconds(300);
+    http.reply("POST", "/login/", login);
+    RecordingCaller caller;
+    ServerApi::send_onboard_device(Json{{"username", "a"}, {"password", "b"}}, &caller);
+    ASSERT_TRUE(wait_until([&] { return http.requests().size() == 1; }));
+    popup().press_button();
+    EXPECT_TRUE(current()->is_cancelled());
+    wait_until([] { return false; }, 800);  // the reply arrives meanwhile
+    EXPECT_EQ(popup().outcomes, 0);
+    EXPECT_EQ(caller.dismissed, 0);
+    EXPECT_FALSE(app->is_user_logged_in());
+    EXPECT_FALSE(UserQueries().get_data()->token);
+}
+
+TEST_F(ApiTest, CancelAfterTheOutcomeChangesNothing) {
+    http.reply("POST", "/backups/save/", CannedReply{200, "{}"});
+    ServerApi::send_save_backup(Json{{"backup", Json::object()}});
+    ASSERT_TRUE(wait_done());
+    popup().press_button();
+    EXPECT_FALSE(current()->is_cancelled());
+    EXPECT_EQ(popup().text, "Backup saved");
+    EXPECT_EQ(app->current_request.data(), current());  // still the latest request
+}
+
+// ---- network check ---------------------------------------------------------------------------------
+
+TEST_F(ApiTest, NoNetworkOnAndroidSendsNothing) {
+    ScopedRecordingPlatform platform;
+    app->device = "android";
+    ServerApi::send_list_backups();
+    ASSERT_TRUE(wait_done());
+    QObject* const sent = app->current_request.data();
+    EXPECT_EQ(platform.calls, std::vector<std::string>{"is_network_connected"});
+
+    for (const bool query_fails : {false, true}) {
+        platform.connected = false;
+        platform.network_query_fails = query_fails;
+        ServerApi::send_list_backups();
+        EXPECT_EQ(popup().text, "No network connection");
+        EXPECT_EQ(popup().ok_text, "ok");
+        EXPECT_FALSE(popup().loader);
+        EXPECT_EQ(popup().request, nullptr);
+        EXPECT_EQ(app->current_request.data(), sent);
+    }
+    process_events();
+    EXPECT_EQ(http.requests().size(), 1u);
+
+    platform.calls.clear();
+    app->device = "linux";
+    ServerApi::send_list_backups();
+    EXPECT_TRUE(platform.calls.empty());
+    ASSERT_TRUE(wait_done());
+}
+
+}  // namespace
+}  // namespace rvx::test
