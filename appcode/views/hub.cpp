@@ -6,7 +6,6 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/tab_protocol.h"
-#include "appcode/views/metronome/setting_select.h"
 #include "appcode/widgets/hub_menu_button.h"
 
 namespace rvx {

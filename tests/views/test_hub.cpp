@@ -6,7 +6,6 @@
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
-#include "appcode/views/metronome/setting_select.h"
 #include "appcode/widgets/hub_menu_button.h"
 #include "support/test_support.h"
 

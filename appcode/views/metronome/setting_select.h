@@ -5,17 +5,9 @@
 #include <QWidget>
 #include <array>
 
-namespace rvx {
+#include "appcode/utils/tab_protocol.h"
 
-// What the setting selectors need of their tab.
-class SelectorHost {
-public:
-    virtual ~SelectorHost() = default;
-    virtual void set_mode(const QString& mode) = 0;
-    // The tab's double-tap memory: the last unselected selector pressed (or the tab's header).
-    virtual const QObject* last_touch() const = 0;
-    virtual void set_last_touch(const QObject* touch) = 0;
-};
+namespace rvx {
 
 // One of the tab's three value displays that choose which value - and + change; the three form a
 // radio group among their parent's children.
