@@ -15,7 +15,6 @@ namespace rvx {
 HubMenuButton::HubMenuButton(const QString& icon_glyph, const QString& label_id_, QWidget* parent)
     : QAbstractButton(parent), icon(icon_glyph), label_id(label_id_), label_size(static_cast<int>(sp(12))) {
     setCheckable(true);
-    setAutoExclusive(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
     QFont base = font();

@@ -9,6 +9,8 @@
 namespace rvx {
 
 // Header of a hub tab: an icon glyph and the translated label as markup, rebuilt by reset_label().
+// Checked (highlighted and underlined) while its tab is on show: only the hub changes that state,
+// a tap never toggles it.
 class HubMenuButton : public QAbstractButton, public Relabelable {
     Q_OBJECT
 public:
@@ -26,6 +28,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
 
 private:
