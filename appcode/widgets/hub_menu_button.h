@@ -5,6 +5,7 @@
 
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/widgets/markup.h"
+#include "appcode/widgets/text_style.h"
 
 namespace rvx {
 
@@ -33,6 +34,7 @@ protected:
 
 private:
     QString text_;
+    TextStyle style_{.markup = true};
     MarkupRenderer renderer_;
 };
 

@@ -8,6 +8,7 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/widgets/hub_menu_button.h"
+#include "kivy_translate/kvtranslate.h"
 #include "support/test_support.h"
 
 using namespace rvx;
@@ -112,8 +113,14 @@ TEST_F(HubTest, HeaderMarkupFollowsTheLabelPreference) {
     HubMenuButton* header = hub->headers()[0];
     EXPECT_EQ(header->text(), QString("[font=res/rezizur.otf]") + QChar(0xF04B) +
                                   "[/font]    [size=12][color=#CCCCCC]Metronome[/color][/size]");
+    auto polish = std::make_shared<TransDict>();
+    polish->insert("Metronome", "Metronom");
+    app.set_trans(polish);
+    reset_all_labels();  // what the language switch runs
+    EXPECT_EQ(header->text(), QString("[font=res/rezizur.otf]") + QChar(0xF04B) +
+                                  "[/font]    [size=12][color=#CCCCCC]Metronom[/color][/size]");
     app.preferences["show_labels_on_icons"] = false;
-    header->reset_label();
+    reset_all_labels();
     EXPECT_EQ(header->text(), QString("[font=res/rezizur.otf]") + QChar(0xF04B));
 }
 

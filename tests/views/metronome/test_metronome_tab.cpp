@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "appcode/utils/clickers/base.h"
@@ -19,6 +20,7 @@
 #include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/metronome/popup_training.h"
 #include "appcode/widgets/flashing_point.h"
+#include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 #include "queries/db_fixture.h"
@@ -455,7 +457,9 @@ TEST_F(TabFixture, TrainingPopupAndRandomPattern) {
     }
 }
 
-// A language switch relabels the footer and the training popup in place.
+// A language switch (a new table, then every registered label) relabels the footer and the
+// training popup in place, through MainApp::labels only: each widget is listed once and nothing
+// follows the table's signal on its own.
 TEST_F(TabFixture, LanguageSwitchRelabels) {
     const std::pair<QWidget*, const char*> footer[] = {
         {tab->ids().button_metronome_lock, "lock"},           {tab->ids().button_metronome_tap_tempo, "tap tempo"},
@@ -464,12 +468,28 @@ TEST_F(TabFixture, LanguageSwitchRelabels) {
     };
     auto table = std::make_shared<TransDict>();
     for (const auto& [button, id] : footer) table->insert(id, QString("PL ") + id);
-    table->insert("Change tempo by", "PL change");
+    for (const char* id : {"Change tempo by", "Configure training", "start", "disable", "close"})
+        table->insert(id, QString("PL ") + id);
     app->set_trans(table);
+    reset_all_labels();
     for (const auto& [button, id] : footer)
         EXPECT_EQ(static_cast<SymbolLabelButton*>(button)->label(), QString("PL ") + id) << id;
     EXPECT_TRUE(tab->ids().button_metronome_play_pause->text().contains("PL play"));
-    EXPECT_EQ(tab->training_popup()->rows()[0]->label()->text(), "PL change");
+    auto* popup = tab->training_popup();
+    EXPECT_EQ(popup->rows()[0]->label()->text(), "PL Change tempo by");
+    for (const char* id : {"start", "disable", "close"}) {
+        auto* button = popup->findChild<Button*>(QString("button_training_") + id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->text(), QString("PL ") + id);
+    }
+    std::vector<QString> labels;
+    for (auto* label : popup->findChildren<Label*>()) labels.push_back(label->text());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "PL Configure training"), labels.end());
+
+    std::set<QObject*> listed;
+    for (const auto& entry : app->labels) EXPECT_TRUE(listed.insert(entry.data()).second) << "listed twice";
+    for (const auto& [button, id] : footer) EXPECT_TRUE(listed.count(button)) << id;
+    EXPECT_TRUE(listed.count(popup->rows()[0]->label()));
 }
 
 TEST_F(TabFixture, LayoutRowsAndFooter) {
