@@ -511,6 +511,47 @@ TEST_F(TabFixture, LayoutRowsAndFooter) {
     }
 }
 
+// Each beat dot gets an equal share of the row and its disc lies inside that share with a gap to
+// its neighbours, also at 12 beats on the 480 x 320 kiosk; where there is room it keeps its size.
+TEST_F(TabFixture, BeatDotsFitTheirShareOfTheRow) {
+    FlashingPointLabel roomy(1, nullptr, 0, false);
+    roomy.resize(200, 200);
+    const double full = roomy.disc_rect().width();
+    ASSERT_GT(full, dp(30));
+    struct Case {
+        QSize size;
+        int beats;
+    };
+    for (const Case& c : {Case{{480, 320}, 12}, Case{{480, 320}, 8}, Case{{480, 320}, 1}, Case{{800, 360}, 12},
+                          Case{{800, 360}, 4}}) {
+        tab->set_clicks_params(Pattern(static_cast<size_t>(c.beats), 1));
+        tab->resize(c.size);
+        test::process_events();
+        const auto row_dots = dots(*tab);
+        ASSERT_EQ(row_dots.size(), static_cast<size_t>(c.beats));
+        const QWidget* row = tab->ids().layout_metronome_flashing_points;
+        const double share = static_cast<double>(row->width()) / c.beats;
+        double last_right = -1e9;
+        for (FlashingPointLabel* dot : row_dots) {
+            const std::string where = std::to_string(c.size.width()) + " px, " + std::to_string(c.beats) + " beats, dot " +
+                                      std::to_string(dot->index());
+            EXPECT_NEAR(dot->width(), share, 1.0) << where;
+            const QRectF disc = dot->disc_rect().translated(dot->pos());  // in the row
+            EXPECT_GE(disc.left(), dot->x()) << where;
+            EXPECT_LE(disc.right(), dot->x() + dot->width()) << where;
+            EXPECT_GE(disc.left(), 0) << where;
+            EXPECT_LE(disc.right(), row->width()) << where;
+            EXPECT_LE(disc.bottom(), row->height()) << where;
+            EXPECT_GE(disc.left() - last_right, dp(FlashingPointLabel::GAP_DP) - 1) << where;
+            EXPECT_NEAR(disc.width(), disc.height(), 1.0) << where;
+            EXPECT_GT(disc.width(), dp(20)) << where;
+            last_right = disc.right();
+            if (share >= full + dp(FlashingPointLabel::GAP_DP) && row->height() >= full + dp(FlashingPointLabel::GAP_DP))
+                EXPECT_DOUBLE_EQ(disc.width(), full) << where;
+        }
+    }
+}
+
 TEST_F(TabFixture, Screenshots) {
     // For looking at: written beside the build when RVX_SCREENSHOT_DIR is set.
     const QString out = qEnvironmentVariable("RVX_SCREENSHOT_DIR");
