@@ -18,7 +18,7 @@ class MarkupRenderer;
 struct TextStyle {
     QColor color{Qt::white};
     double font_size = sp(15);  // pixels
-    QString font_name;          // a font file ("res/rezizur.otf") or a family; empty: the widget's font
+    QString font_name{};        // a font file ("res/rezizur.otf") or a family; empty: the widget's font
     bool bold = false;
     bool markup = false;  // the text is label markup (see markup.h), else plain text
     Qt::Alignment alignment = Qt::AlignCenter;

@@ -546,8 +546,9 @@ TEST_F(TabFixture, BeatDotsFitTheirShareOfTheRow) {
             EXPECT_NEAR(disc.width(), disc.height(), 1.0) << where;
             EXPECT_GT(disc.width(), dp(20)) << where;
             last_right = disc.right();
-            if (share >= full + dp(FlashingPointLabel::GAP_DP) && row->height() >= full + dp(FlashingPointLabel::GAP_DP))
+            if (share >= full + dp(FlashingPointLabel::GAP_DP) && row->height() >= full + dp(FlashingPointLabel::GAP_DP)) {
                 EXPECT_DOUBLE_EQ(disc.width(), full) << where;
+            }
         }
     }
 }
