@@ -257,8 +257,7 @@ void MainApp::_init_translations(const std::string& requested) {
     Trans::switch_language(lang);
     if (Trans::kv_translations.empty()) Trans::kv_translations = kv_translation_ids();
     Trans::refresh_translations();
-    for (const auto& widget : std::vector<QPointer<QObject>>(labels))
-        if (auto* r = dynamic_cast<Relabelable*>(widget.data())) r->reset_label();
+    reset_all_labels();
 }
 
 void MainApp::_init_footswitch() {

@@ -56,10 +56,7 @@ struct Exception {
     const char* file;
     const char* include;
 };
-const std::vector<Exception> kExceptions = {
-    // TEMPORARY: SelectorHost moves to appcode/utils/tab_protocol.h; remove with that move.
-    {"appcode/views/hub.cpp", "appcode/views/metronome/setting_select.h"},
-};
+const std::vector<Exception> kExceptions = {};
 
 // Why file may not include target (both from the project root), or "" when it may.
 std::string violation(const QString& file, const QString& target) {

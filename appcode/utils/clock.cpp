@@ -19,15 +19,22 @@ struct ClockEvent::State {
     std::function<void()> fn;
     QPointer<QObject> guard;
     QPointer<QTimer> timer;
+    std::shared_ptr<State> linked;  // cancelled with this one (the frames of an animation)
 };
 
-void ClockEvent::cancel() {
-    if (!state_) return;
-    state_->active = false;
-    if (state_->timer) {
-        state_->timer->stop();
-        state_->timer->deleteLater();
+namespace {
+void cancel_state(ClockEvent::State& s) {
+    s.active = false;
+    if (s.timer) {
+        s.timer->stop();
+        s.timer->deleteLater();
     }
+    if (auto linked = s.linked) cancel_state(*linked);
+}
+}  // namespace
+
+void ClockEvent::cancel() {
+    if (state_) cancel_state(*state_);
 }
 
 bool ClockEvent::is_active() const { return state_ && state_->active; }
@@ -48,6 +55,28 @@ Clock& Clock::instance() {
 }
 
 void Clock::set_instance(Clock* clock) { g_clock.store(clock); }
+
+ClockEvent Clock::animate(double seconds, std::function<void(double)> step, std::function<void()> done,
+                          QObject* guard) {
+    seconds = std::max(0.0, seconds);
+    const double start = monotonic();
+    auto shared_step = std::make_shared<std::function<void(double)>>(std::move(step));
+    ClockEvent frames = schedule_interval(
+        [this, shared_step, start, seconds] {
+            const double progress = seconds > 0 ? std::clamp((monotonic() - start) / seconds, 0.0, 1.0) : 1.0;
+            if (*shared_step) (*shared_step)(progress);
+        },
+        FRAME_SECONDS, guard);
+    ClockEvent end = schedule_once(
+        [shared_step, frames, done = std::move(done)]() mutable {
+            frames.cancel();
+            if (*shared_step) (*shared_step)(1.0);
+            if (done) done();
+        },
+        seconds, guard);
+    end.state()->linked = frames.state();
+    return end;
+}
 
 static ClockEvent qt_schedule(std::function<void()> fn, double seconds, QObject* guard, bool repeat) {
     auto state = std::make_shared<ClockEvent::State>();

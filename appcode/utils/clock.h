@@ -6,7 +6,8 @@
 
 namespace rvx {
 
-// Handle of a scheduled callback; copies share one event. A default handle refers to nothing.
+// Handle of a scheduled callback (or of an animation); copies share one event. A default handle
+// refers to nothing.
 class ClockEvent {
 public:
     ClockEvent() = default;
@@ -22,16 +23,27 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Schedules work on the main thread after a delay in seconds, once or repeatedly, and tells the
-// monotonic time. The process-wide instance is a QTimer clock; tests install a ManualClock.
+// Schedules work on the main thread after a delay in seconds, once or repeatedly, runs animations
+// and tells the monotonic time. The process-wide instance is a QTimer clock; tests install a
+// ManualClock. Every delay, interval and fade of the program goes through Clock::instance().
 class Clock {
 public:
+    // The frame interval of animations (fades): 60 frames a second.
+    static constexpr double FRAME_SECONDS = 1.0 / 60;
+
     virtual ~Clock() = default;
     // guard: the callback is dropped (and the event cancelled) once guard is destroyed.
     virtual ClockEvent schedule_once(std::function<void()> fn, double seconds, QObject* guard = nullptr) = 0;
     virtual ClockEvent schedule_interval(std::function<void()> fn, double seconds, QObject* guard = nullptr) = 0;
     // Seconds on a monotonic time base (never the wall clock).
     virtual double monotonic() const = 0;
+
+    // An animation of `seconds` (a fade): step(progress) runs once a frame with progress rising
+    // linearly from 0 towards 1 on this clock's time; exactly `seconds` after the call step(1.0)
+    // runs, then done(). Cancelling the returned event (or destroying guard) stops both; the event
+    // is active until its end has come.
+    ClockEvent animate(double seconds, std::function<void(double progress)> step, std::function<void()> done = {},
+                       QObject* guard = nullptr);
 
     static Clock& instance();
     // Installs clock as the process-wide instance (not owned); nullptr restores the QTimer clock.

@@ -30,13 +30,23 @@ std::shared_ptr<const TransDict> MainApp::trans() const { return trans_.load(); 
 
 void MainApp::set_trans(std::shared_ptr<const TransDict> table) {
     trans_.store(std::move(table));
-    emit trans_changed();
 }
 
 void MainApp::register_label(QObject* widget) {
     labels.erase(std::remove_if(labels.begin(), labels.end(), [](const auto& p) { return p.isNull(); }),
                  labels.end());
+    if (!widget || std::find(labels.begin(), labels.end(), widget) != labels.end()) return;
     labels.emplace_back(widget);
+}
+
+void reset_all_labels() {
+    MainApp* app = MainApp::get_running_app();
+    if (!app) return;
+    // A reset may register new widgets; walk a copy.
+    const auto entries = app->labels;
+    for (const auto& entry : entries) {
+        if (auto* relabel = dynamic_cast<Relabelable*>(entry.data())) relabel->reset_label();
+    }
 }
 
 void MainApp::set_screen_locked(bool locked) {

@@ -40,6 +40,10 @@ struct ColorPallet {
     std::map<int, DotColors> dots;  // click strength 0..3
 };
 
+// Calls reset_label() once on every live entry of the running application's labels, in list order:
+// the relabelling of a language switch and of the preference show_labels_on_icons.
+void reset_all_labels();
+
 // The running application object: one per process, reached through get_running_app().
 // It owns the shared state every subsystem reads and writes.
 class MainApp : public QObject {
@@ -76,9 +80,12 @@ public:
 
     // Look and language.
     ColorPallet color_pallet;
+    // The current language's table. Replacing it relabels nothing by itself: the language switch
+    // then calls reset_all_labels().
     std::shared_ptr<const TransDict> trans() const;
     void set_trans(std::shared_ptr<const TransDict> table);
-    std::vector<QPointer<QObject>> labels;  // widgets offering Relabelable::reset_label()
+    // Widgets offering Relabelable::reset_label(), in order of registration; each at most once.
+    std::vector<QPointer<QObject>> labels;
     void register_label(QObject* widget);
 
     // Screens.
@@ -156,7 +163,6 @@ signals:
     void screen_locked_changed(bool locked);
     void capture_midi_note_for_mapper_changed(bool on);
     void last_captured_midi_message_changed(std::shared_ptr<const RytmoMidiMessage> message);
-    void trans_changed();
 
 private:
     bool screen_locked_ = false;

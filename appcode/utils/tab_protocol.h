@@ -1,9 +1,12 @@
 #pragma once
+#include <QString>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QObject;
 
 namespace rvx {
 
@@ -82,6 +85,17 @@ public:
     virtual std::vector<int> clicks_params() const = 0;
     // clicks_params[index] = strength, notifying the owner's on_clicks_params.
     virtual void set_clicks_params_item(int index, int strength) = 0;
+};
+
+// What the setting selectors need of their tab (the metronome tab); the hub stores a header's
+// touch as the tab's last touch.
+class SelectorHost {
+public:
+    virtual ~SelectorHost() = default;
+    virtual void set_mode(const QString& mode) = 0;
+    // The tab's double-tap memory: the last unselected selector pressed (or the tab's header).
+    virtual const QObject* last_touch() const = 0;
+    virtual void set_last_touch(const QObject* touch) = 0;
 };
 
 // A beat dot as the visual clicker drives it (FlashingPointLabel); main thread only.

@@ -6,7 +6,6 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/tab_protocol.h"
-#include "appcode/views/metronome/setting_select.h"
 #include "appcode/widgets/hub_menu_button.h"
 
 namespace rvx {
@@ -37,7 +36,7 @@ HubScreen::HubScreen(const QString& name, const std::vector<TabSpec>& tabs, QWid
     }
     if (!items_.empty()) {
         current_index_ = 0;
-        headers_[0]->setChecked(true);
+        mark_current_header();
         panel_->setCurrentIndex(0);
         set_root_tab(items_[0]);
         prepopulate_tabs(items_[0]);
@@ -51,10 +50,10 @@ QWidget* HubScreen::current_tab() const {
 
 void HubScreen::switch_to(int index) {
     if (index < 0 || index >= static_cast<int>(items_.size())) return;
-    headers_[static_cast<size_t>(index)]->setChecked(true);
     if (index == current_index_) return;  // the tab already on show: no change
     QWidget* tab = items_[static_cast<size_t>(index)];
     current_index_ = index;
+    mark_current_header();
     // Choosing a tab by its header is that tab's last touch (its selectors' double-tap memory).
     if (auto* host = dynamic_cast<SelectorHost*>(tab)) host->set_last_touch(headers_[static_cast<size_t>(index)]);
     panel_->setCurrentIndex(index);
@@ -62,6 +61,10 @@ void HubScreen::switch_to(int index) {
     stop_all_clickers(tab);
     close_all_popups(tab);
     set_root_tab(tab);
+}
+
+void HubScreen::mark_current_header() {
+    for (size_t i = 0; i < headers_.size(); ++i) headers_[i]->setChecked(static_cast<int>(i) == current_index_);
 }
 
 void HubScreen::prepopulate_tabs(QWidget* tab) {

@@ -47,6 +47,8 @@ protected:
 
 private:
     void layout_strip();
+    // Checks the header of the tab on show and unchecks the others.
+    void mark_current_header();
     std::vector<QWidget*> items_;
     std::vector<HubMenuButton*> headers_;
     QStackedWidget* panel_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QVariantAnimation>
 
 namespace rvx {
 
@@ -35,13 +34,13 @@ QString ScreenManager::current() const {
 
 Screen* ScreenManager::current_screen() const { return qobject_cast<Screen*>(currentWidget()); }
 
-bool ScreenManager::transition_running() const { return !animation_.isNull(); }
+bool ScreenManager::transition_running() const { return fade_.is_active(); }
 
 void ScreenManager::set_current(const QString& name) {
     Screen* next = get_screen(name);
     if (!next || next == current_screen()) return;
-    if (animation_) {
-        animation_->stop();
+    if (fade_.is_active()) {
+        fade_.cancel();
         finish_transition();
     }
     QWidget* previous = currentWidget();
@@ -64,21 +63,19 @@ void ScreenManager::set_current(const QString& name) {
     veil->show();
     veil->raise();
     veil_ = veil;
-    auto* anim = new QVariantAnimation(this);
-    anim->setStartValue(1.0);
-    anim->setEndValue(0.0);
-    anim->setDuration(static_cast<int>(transition.duration * 1000));
-    connect(anim, &QVariantAnimation::valueChanged, effect,
-            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
-    connect(anim, &QVariantAnimation::finished, this, [this]() { finish_transition(); });
-    animation_ = anim;
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    QPointer<QGraphicsOpacityEffect> veil_effect(effect);
+    fade_ = Clock::instance().animate(
+        transition.duration,
+        [veil_effect](double progress) {
+            if (veil_effect) veil_effect->setOpacity(1.0 - progress);
+        },
+        [this] { finish_transition(); }, this);
 }
 
 void ScreenManager::finish_transition() {
     if (veil_) veil_->deleteLater();
     veil_ = nullptr;
-    animation_ = nullptr;
+    fade_ = ClockEvent();
     if (Screen* s = entering_) {
         entering_ = nullptr;
         s->on_enter();

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "appcode/const.h"
+#include "appcode/utils/clock.h"
 
 class QLabel;
-class QVariantAnimation;
 
 namespace rvx {
 
@@ -25,7 +25,8 @@ signals:
 };
 
 
-// Holds the screens by name and fades from one to the next.
+// Holds the screens by name and fades from one to the next (Clock::animate, so a ManualClock drives
+// the fade in tests).
 class ScreenManager : public QStackedWidget {
     Q_OBJECT
 public:
@@ -47,7 +48,7 @@ public:
 private:
     void finish_transition();
     QPointer<QLabel> veil_;
-    QPointer<QVariantAnimation> animation_;
+    ClockEvent fade_;
     QPointer<Screen> entering_;
 };
 

@@ -47,28 +47,27 @@ QString translated(const QString& message_id) {
     return Trans::_(message_id);
 }
 
-void reset_all_labels() {
-    MainApp* app = MainApp::get_running_app();
-    if (!app) return;
-    // A reset may register new widgets; walk a copy.
-    const auto entries = app->labels;
-    for (const auto& entry : entries) {
-        if (auto* relabel = dynamic_cast<Relabelable*>(entry.data())) relabel->reset_label();
-    }
-}
-
 // --- Button ---
 
 Button::Button(QWidget* parent) : PressButton(parent) { init(); }
 Button::Button(const QString& text, QWidget* parent) : PressButton(text, parent) { init(); }
 
-void Button::init() {
-    font_size_ = sp(15);
-    setAttribute(Qt::WA_Hover, false);
+void Button::init() { setAttribute(Qt::WA_Hover, false); }
+
+void Button::bind_text(const QString& message_id) {
+    text_id_ = message_id;
+    if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
+    reset_label();
 }
 
-void Button::set_color(const QColor& color) {
-    color_ = color;
+void Button::reset_label() {
+    if (!text_id_.isEmpty()) setText(translated(text_id_));
+}
+
+void Button::set_text_style(const TextStyle& style) {
+    if (style == style_) return;
+    style_ = style;
+    updateGeometry();
     update();
 }
 
@@ -79,45 +78,10 @@ void Button::set_background_color(const QColor& color) {
     update();
 }
 
-void Button::set_font_size(double pixels) {
-    font_size_ = pixels;
-    updateGeometry();
-    update();
-}
-
-void Button::set_font_name(const QString& name) {
-    font_name_ = name;
-    updateGeometry();
-    update();
-}
-
-void Button::set_markup(bool on) {
-    markup_ = on;
-    update();
-}
-
-void Button::set_alignment(Qt::Alignment alignment) {
-    alignment_ = alignment;
-    update();
-}
-
-void Button::set_wrap(bool on) {
-    wrap_ = on;
-    update();
-}
-
 void Button::sync_renderer() const {
-    QFont f = font();
-    if (!font_name_.isEmpty()) {
-        const QString family = font_family_for(font_name_);
-        if (!family.isEmpty()) f.setFamilies({family});
-    }
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font_size_))));
-    renderer_.set_font(f);
-    renderer_.set_color(isEnabled() ? color_ : QColor(color_.red(), color_.green(), color_.blue(), color_.alpha() / 2));
-    renderer_.set_alignment(alignment_);
-    renderer_.set_wrap_width(wrap_ ? width() : 0);
-    renderer_.set_text(text(), markup_);
+    const QColor& c = style_.color;
+    style_.apply(renderer_, font(), width(), text(),
+                 isEnabled() ? c : QColor(c.red(), c.green(), c.blue(), c.alpha() / 2));
 }
 
 QString Button::shown_text() const {
@@ -156,8 +120,10 @@ QColor ButtonGreen::effective_background() const {
 
 // --- SymbolButton ---
 
-SymbolButton::SymbolButton(QWidget* parent) : Button(parent) { set_font_name(ICON_FONT); }
-SymbolButton::SymbolButton(const QString& glyph, QWidget* parent) : Button(glyph, parent) { set_font_name(ICON_FONT); }
+SymbolButton::SymbolButton(QWidget* parent) : Button(parent) { set_text_style({.font_name = ICON_FONT}); }
+SymbolButton::SymbolButton(const QString& glyph, QWidget* parent) : Button(glyph, parent) {
+    set_text_style({.font_name = ICON_FONT});
+}
 
 // --- SymbolLabelButton ---
 
@@ -169,11 +135,7 @@ SymbolLabelButton::SymbolLabelButton(const QString& icon, const QString& label, 
 }
 
 void SymbolLabelButton::init() {
-    set_markup(true);
-    set_alignment(Qt::AlignCenter);
-    set_wrap(true);
-    set_color(Qt::white);
-    set_font_size(dp(25));
+    set_text_style({.color = Qt::white, .font_size = dp(25), .markup = true, .alignment = Qt::AlignCenter, .wrap = true});
     setFixedSize(static_cast<int>(dp(60)), static_cast<int>(dp(60)));
     interline_size_ = static_cast<int>(sp(18));
     label_size_ = static_cast<int>(sp(11));
@@ -182,21 +144,12 @@ void SymbolLabelButton::init() {
 }
 
 void SymbolLabelButton::bind_label(const QString& message_id) {
-    const bool first = label_id_.isEmpty();
     label_id_ = message_id;
-    label_ = translated(message_id);
-    if (first) {
-        if (MainApp* app = MainApp::get_running_app()) {
-            connect(app, &MainApp::trans_changed, this, [this] {
-                label_ = translated(label_id_);
-                reset_label();
-            });
-        }
-    }
     reset_label();
 }
 
 void SymbolLabelButton::reset_label() {
+    if (!label_id_.isEmpty()) label_ = translated(label_id_);
     const bool show = get_preference("show_labels_on_icons").value_or(true);
     QString t = QStringLiteral("[font=res/rezizur.otf]") + icon_ + QStringLiteral("[/font]");
     if (show) {
@@ -233,7 +186,9 @@ void SymbolLabelToggleButton::show_entry() {
     const size_t at = enabled_ ? 1 : 0;
     if (at < values_.size()) {
         set_icon(values_[at].first);
-        set_color(values_[at].second);
+        TextStyle style = text_style();
+        style.color = values_[at].second;
+        set_text_style(style);
     }
     reset_label();
 }
@@ -262,7 +217,9 @@ void SymbolLabelMultiToggleButton::change_state() {
 void SymbolLabelMultiToggleButton::show_entry() {
     if (static_cast<size_t>(toggle_state_) < values_.size()) {
         set_icon(values_[toggle_state_].first);
-        set_color(values_[toggle_state_].second);
+        TextStyle style = text_style();
+        style.color = values_[toggle_state_].second;
+        set_text_style(style);
     }
     reset_label();
 }
@@ -276,7 +233,9 @@ SettingsButton::SettingsButton(const QString& icon, const QString& label, QWidge
 }
 
 void SettingsButton::init() {
-    set_font_size(dp(30));
+    TextStyle style = text_style();
+    style.font_size = dp(30);
+    set_text_style(style);
     setMinimumSize(static_cast<int>(dp(16)), static_cast<int>(dp(16)));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -292,7 +251,7 @@ QSize SettingsButton::sizeHint() const {
 // --- ViewButton ---
 
 ViewButton::ViewButton(QWidget* parent) : SymbolButton(Icon::view, parent) {
-    set_font_size(dp(26));
+    set_text_style({.font_size = dp(26), .font_name = ICON_FONT});
     setFixedSize(static_cast<int>(dp(42)), static_cast<int>(dp(42)));
 }
 
@@ -309,7 +268,7 @@ PlaySoundButton::PlaySoundButton(int strength, const QString& sound, QWidget* pa
     if (it == mapping_.end()) throw std::out_of_range("no click sound of strength " + std::to_string(strength));
     set_background_color(it->second.color);
     sound_ = QString(it->second.path).replace(QStringLiteral("{}"), sound);
-    set_font_size(dp(26));
+    set_text_style({.font_size = dp(26), .font_name = ICON_FONT});
     setFixedSize(static_cast<int>(dp(50)), static_cast<int>(dp(50)));
     bind_press([this] { _play(); });
 }

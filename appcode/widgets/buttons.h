@@ -9,6 +9,7 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/widgets/markup.h"
 #include "appcode/widgets/press_button.h"
+#include "appcode/widgets/text_style.h"
 
 namespace rvx {
 
@@ -52,31 +53,30 @@ inline const QString midi = QString(QChar(0x00FF));
 // The text of message_id in MainApp::trans (the current language's table), else Trans::_.
 QString translated(const QString& message_id);
 
-// Calls reset_label() on every live entry of MainApp::labels, in list order.
-void reset_all_labels();
+// Following the language, the one way: a widget that shows a translated text offers
+// Relabelable::reset_label(), registers itself in MainApp::labels and rebuilds its text there;
+// the language switch (MainApp::_init_translations) and the preference show_labels_on_icons call
+// reset_all_labels() (main_app.h). For a toolkit widget it is one line: Label::bind_text(id),
+// Button::bind_text(id), SymbolLabelButton::bind_label(id).
 
-// The toolkit's button: a press-acting push button that draws its own text, plain or markup,
-// in its own font, size and colour over a background tinted by background_color.
-class Button : public PressButton {
+// The toolkit's button: a press-acting push button that draws its own text, plain or markup, in
+// its text style over a background tinted by background_color.
+class Button : public PressButton, public Relabelable {
     Q_OBJECT
 public:
     explicit Button(QWidget* parent = nullptr);
     explicit Button(const QString& text, QWidget* parent = nullptr);
 
-    QColor color() const { return color_; }
-    void set_color(const QColor& color);
+    // Shows translated(message_id) now and again at every reset_label() (registered in MainApp::labels).
+    void bind_text(const QString& message_id);
+    void reset_label() override;
+
+    const TextStyle& text_style() const { return style_; }
+    // A wrapping style wraps at the button's width (the text box bound to the button's size).
+    void set_text_style(const TextStyle& style);
+    QColor color() const { return style_.color; }  // the text (glyph) colour
     QColor background_color() const;
     void set_background_color(const QColor& color);
-    double font_size() const { return font_size_; }
-    void set_font_size(double pixels);
-    QString font_name() const { return font_name_; }
-    void set_font_name(const QString& name);  // empty: the default font
-    bool markup() const { return markup_; }
-    void set_markup(bool on);
-    Qt::Alignment alignment() const { return alignment_; }
-    void set_alignment(Qt::Alignment alignment);
-    // Wraps the text at the button's width (the text box bound to the button's size).
-    void set_wrap(bool on);
 
     // What the button shows: its text laid out (plain text for tests).
     QString shown_text() const;
@@ -92,13 +92,9 @@ protected:
 
 private:
     void init();
-    QColor color_{Qt::white};
+    QString text_id_;
+    TextStyle style_;
     QColor background_color_{Qt::white};
-    double font_size_ = 15;
-    QString font_name_;
-    bool markup_ = false;
-    bool wrap_ = false;
-    Qt::Alignment alignment_ = Qt::AlignCenter;
     mutable MarkupRenderer renderer_;
 };
 
@@ -140,7 +136,7 @@ public:
 
 // An icon with a translated caption under it: 60 x 60 dp, markup text rebuilt by reset_label().
 // Registers itself in MainApp::labels.
-class SymbolLabelButton : public Button, public Relabelable {
+class SymbolLabelButton : public Button {
     Q_OBJECT
 public:
     explicit SymbolLabelButton(QWidget* parent = nullptr);
@@ -150,8 +146,7 @@ public:
     void set_icon(const QString& icon) { icon_ = icon; }  // shown at the next reset_label()
     QString label() const { return label_; }
     void set_label(const QString& label) { label_ = label; }  // shown at the next reset_label()
-    // Follows MainApp::trans[message_id]: the label takes the new language's text and the caption
-    // is rebuilt at each language switch.
+    // The label follows message_id: its text in the current language now and at every reset_label().
     void bind_label(const QString& message_id);
     int interline_size() const { return interline_size_; }
     int label_size() const { return label_size_; }

@@ -1,6 +1,7 @@
 #include "appcode/widgets/flashing_point.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -151,27 +152,77 @@ QSize FlashingPointLabel::sizeHint() const {
     return {side, side};
 }
 
+namespace {
+struct Glyph {
+    QFont font;
+    QRectF ink;  // the glyph's drawn area at GLYPH_DP, relative to its baseline origin
+    bool from_font;
+};
+
+Glyph measure_glyph(int px) {
+    const QString family = icon_family();
+    if (family.isEmpty()) return {QFont(), QRectF(0, -px, px, px), false};
+    QFont font(family);
+    font.setPixelSize(px);
+    const char32_t glyph = FlashingPointLabel::GLYPH;
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(QString::fromUcs4(&glyph, 1));
+    if (ink.isEmpty()) return {QFont(), QRectF(0, -px, px, px), false};
+    return {font, ink, true};
+}
+
+// Measured once per density (main thread only).
+const Glyph& full_size_glyph() {
+    static int measured_px = -1;
+    static Glyph glyph;
+    const int px = std::max(1, static_cast<int>(dp(FlashingPointLabel::GLYPH_DP)));
+    if (px != measured_px) {
+        glyph = measure_glyph(px);
+        measured_px = px;
+    }
+    return glyph;
+}
+
+// The scale of the full-size glyph in the dot's box and where its drawn area lands.
+struct Placement {
+    double scale;
+    QRectF disc;
+};
+
+Placement place(const Glyph& glyph, const QRectF& box, Qt::Alignment alignment) {
+    const double margin = dp(FlashingPointLabel::GAP_DP) / 2;
+    const QRectF room = box.adjusted(margin, margin, -margin, -margin);
+    const double scale = std::max(
+        0.0, std::min({1.0, room.width() / glyph.ink.width(), room.height() / glyph.ink.height()}));
+    QRectF disc(0, 0, glyph.ink.width() * scale, glyph.ink.height() * scale);
+    disc.moveCenter(room.center());
+    if (alignment & Qt::AlignLeft) disc.moveLeft(room.left());
+    if (alignment & Qt::AlignRight) disc.moveRight(room.right());
+    if (alignment & Qt::AlignTop) disc.moveTop(room.top());
+    if (alignment & Qt::AlignBottom) disc.moveBottom(room.bottom());
+    return {scale, disc};
+}
+}  // namespace
+
+QRectF FlashingPointLabel::disc_rect() const { return place(full_size_glyph(), QRectF(rect()), alignment_).disc; }
+
 void FlashingPointLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QString family = icon_family();
-    const int px = std::max(1, static_cast<int>(dp(50)));
-    if (!family.isEmpty()) {
-        QFont font(family);
-        font.setPixelSize(px);
-        painter.setFont(font);
-        painter.setPen(color_);
-        painter.drawText(rect(), static_cast<int>(alignment_), QString::fromUcs4(&GLYPH, 1));
+    const Glyph& glyph = full_size_glyph();
+    const Placement at = place(glyph, QRectF(rect()), alignment_);
+    if (at.scale <= 0) return;
+    if (!glyph.from_font) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color_);
+        painter.drawEllipse(at.disc);
         return;
     }
-    const int d = std::min({px, width(), height()});
-    QRect disc(0, 0, d, d);
-    disc.moveCenter(rect().center());
-    if (alignment_ & Qt::AlignLeft) disc.moveLeft(0);
-    if (alignment_ & Qt::AlignRight) disc.moveRight(width() - 1);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color_);
-    painter.drawEllipse(disc);
+    // The full-size glyph, scaled about its drawn area's corner into the disc.
+    painter.translate(at.disc.topLeft());
+    painter.scale(at.scale, at.scale);
+    painter.setFont(glyph.font);
+    painter.setPen(color_);
+    painter.drawText(-glyph.ink.topLeft(), QString::fromUcs4(&GLYPH, 1));
 }
 
 void FlashingPointLabel::mousePressEvent(QMouseEvent* event) {

@@ -23,6 +23,8 @@ class FlashingPointLabel : public QWidget, public BeatDot {
 public:
     static constexpr double BLINK_SECONDS = 0.05;
     static constexpr char32_t GLYPH = 0xF111;
+    static constexpr double GLYPH_DP = 50;  // the glyph's size where there is room for it
+    static constexpr double GAP_DP = 6;     // at least this much between the discs of neighbours
 
     explicit FlashingPointLabel(QWidget* parent = nullptr);
     // handler offers ClicksParamsHandler when clickable.
@@ -42,6 +44,9 @@ public:
     // Where the glyph sits in the widget's box; centred by default.
     void set_alignment(Qt::Alignment alignment);
     Qt::Alignment alignment() const { return alignment_; }
+    // The disc as drawn (widget coordinates): the glyph at GLYPH_DP, scaled down where the box is
+    // smaller, so that it lies inside the box with GAP_DP / 2 free on each side.
+    QRectF disc_rect() const;
 
     void lit();
     void dimm_dot();

@@ -15,14 +15,8 @@ namespace rvx {
 HubMenuButton::HubMenuButton(const QString& icon_glyph, const QString& label_id_, QWidget* parent)
     : QAbstractButton(parent), icon(icon_glyph), label_id(label_id_), label_size(static_cast<int>(sp(12))) {
     setCheckable(true);
-    setAutoExclusive(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
-    QFont base = font();
-    base.setPixelSize(static_cast<int>(sp(15)));
-    renderer_.set_font(base);
-    renderer_.set_color(Qt::white);
-    renderer_.set_alignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
 QString HubMenuButton::label() const {
@@ -48,7 +42,7 @@ void HubMenuButton::reset_label() {
     } else {
         text_ = "[font=res/rezizur.otf]" + icon;
     }
-    renderer_.set_text(text_, true);
+    style_.apply(renderer_, font(), width(), text_);
     updateGeometry();
     update();
 }
@@ -62,6 +56,7 @@ void HubMenuButton::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), isDown() ? back.lighter(130) : back);
     if (isChecked()) p.fillRect(QRect(0, height() - static_cast<int>(dp(3)), width(), static_cast<int>(dp(3))),
                                 QColor(0x33, 0xB5, 0xE5));
+    style_.apply(renderer_, font(), width(), text_);
     renderer_.paint(&p, rect());
 }
 

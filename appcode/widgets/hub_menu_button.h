@@ -5,10 +5,13 @@
 
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/widgets/markup.h"
+#include "appcode/widgets/text_style.h"
 
 namespace rvx {
 
 // Header of a hub tab: an icon glyph and the translated label as markup, rebuilt by reset_label().
+// Checked (highlighted and underlined) while its tab is on show: only the hub changes that state,
+// a tap never toggles it.
 class HubMenuButton : public QAbstractButton, public Relabelable {
     Q_OBJECT
 public:
@@ -26,10 +29,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString text_;
+    TextStyle style_{.markup = true};
     MarkupRenderer renderer_;
 };
 

@@ -4,11 +4,13 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScroller>
 #include <QScrollBar>
 #include <QTouchEvent>
 #include <algorithm>
 #include <stdexcept>
 
+#include "appcode/utils/clock.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/markup.h"
@@ -31,11 +33,14 @@ QFont pixel_font(double px) {
     return f;
 }
 
-std::optional<QPoint> first_point(QEvent* e) {
+std::optional<QPointF> first_point(QEvent* e) {
     auto* te = static_cast<QTouchEvent*>(e);
     if (te->points().isEmpty()) return std::nullopt;
-    return te->points().first().position().toPoint();
+    return te->points().first().position();
 }
+
+// Input times for the scroller's velocity, in milliseconds on the program's clock.
+qint64 input_time() { return static_cast<qint64>(Clock::instance().monotonic() * 1000.0); }
 
 }  // namespace
 
@@ -164,6 +169,7 @@ RecycleList::RecycleList(RecordRowDelegate::Kind kind, double row_height_dp, QWi
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("QListView { background: black; }"));
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    QScroller::scroller(viewport());  // kinetic scrolling, fed by touch_begin / _move / _end
 }
 
 void RecycleList::set_data(std::vector<Json> entries) { model_->set_entries(std::move(entries)); }
@@ -187,39 +193,88 @@ void RecycleList::populate_with(const std::vector<Json>& elements,
     set_data(std::move(rows));
 }
 
-bool RecycleList::on_touch_down(const QPoint&) { return false; }
-void RecycleList::on_touch_up(const QPoint&) {}
+void RecycleList::on_touch_down(const QPoint&) {}
+void RecycleList::on_tap(const QPoint&, const QPoint&) {}
+void RecycleList::on_touch_cancel() {}
+
+void RecycleList::touch_begin(const QPointF& pos) {
+    QScroller* scroller = QScroller::scroller(viewport());
+    touch_active_ = true;
+    dragged_ = false;
+    stops_flick_ = scroller->state() == QScroller::Scrolling;
+    down_pos_ = pos.toPoint();
+    scroller->handleInput(QScroller::InputPress, pos, input_time());
+    if (!stops_flick_) run_guarded([&] { on_touch_down(down_pos_); });
+}
+
+void RecycleList::touch_move(const QPointF& pos) {
+    if (!touch_active_) return;
+    QScroller* scroller = QScroller::scroller(viewport());
+    scroller->handleInput(QScroller::InputMove, pos, input_time());
+    if (!dragged_ && scroller->state() == QScroller::Dragging) {
+        dragged_ = true;
+        run_guarded([&] { on_touch_cancel(); });
+    }
+}
+
+void RecycleList::touch_end(const QPointF& pos) {
+    if (!touch_active_) return;
+    touch_active_ = false;
+    QScroller* scroller = QScroller::scroller(viewport());
+    const bool dragging = scroller->state() == QScroller::Dragging;
+    scroller->handleInput(QScroller::InputRelease, pos, input_time());
+    if (dragged_ || dragging || stops_flick_) {
+        if (!dragged_) run_guarded([&] { on_touch_cancel(); });
+        return;
+    }
+    run_guarded([&] { on_tap(down_pos_, pos.toPoint()); });
+}
+
+void RecycleList::touch_cancel() {
+    if (!touch_active_) return;
+    touch_active_ = false;
+    QScroller::scroller(viewport())->stop();
+    if (!dragged_) run_guarded([&] { on_touch_cancel(); });
+}
 
 bool RecycleList::viewportEvent(QEvent* e) {
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() != Qt::LeftButton) break;
-        bool handled = false;
-        run_guarded([&] { handled = on_touch_down(me->position().toPoint()); });
+        touch_begin(me->position());
         e->accept();
         return true;
     }
+    case QEvent::MouseMove:
+        touch_move(static_cast<QMouseEvent*>(e)->position());
+        e->accept();
+        return true;
     case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() != Qt::LeftButton) break;
-        run_guarded([&] { on_touch_up(me->position().toPoint()); });
+        touch_end(me->position());
         e->accept();
         return true;
     }
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
         e->accept();
         return true;
     case QEvent::TouchBegin:
-        if (auto pos = first_point(e)) run_guarded([&] { on_touch_down(*pos); });
+        if (auto pos = first_point(e)) touch_begin(*pos);
         e->accept();
         return true;
     case QEvent::TouchUpdate:
+        if (auto pos = first_point(e)) touch_move(*pos);
         e->accept();
         return true;
     case QEvent::TouchEnd:
-        if (auto pos = first_point(e)) run_guarded([&] { on_touch_up(*pos); });
+        if (auto pos = first_point(e)) touch_end(*pos);
+        else touch_cancel();
+        e->accept();
+        return true;
+    case QEvent::TouchCancel:
+        touch_cancel();
         e->accept();
         return true;
     default:
@@ -230,25 +285,27 @@ bool RecycleList::viewportEvent(QEvent* e) {
 
 // --- lists with a view button ---
 
-bool RecycleOpenList::on_touch_down(const QPoint& pos) {
+void RecycleOpenList::on_touch_down(const QPoint& pos) {
     const QModelIndex i = indexAt(pos);
     pressed_row_ = -1;
     if (i.isValid() && delegate_->view_button_rect(visualRect(i)).contains(pos)) {
         pressed_row_ = i.row();
         delegate_->set_pressed_button_row(pressed_row_);
         viewport()->update();
-        return true;
     }
-    return false;
 }
 
-void RecycleOpenList::on_touch_up(const QPoint& pos) {
-    const int row = pressed_row_;
+void RecycleOpenList::on_touch_cancel() {
     pressed_row_ = -1;
     delegate_->set_pressed_button_row(-1);
     viewport()->update();
+}
+
+void RecycleOpenList::on_tap(const QPoint&, const QPoint& up) {
+    const int row = pressed_row_;
+    on_touch_cancel();
     if (row < 0 || row >= static_cast<int>(data().size())) return;
-    if (!delegate_->view_button_rect(row_rect(row)).contains(pos)) return;
+    if (!delegate_->view_button_rect(row_rect(row)).contains(up)) return;
     const Json entry = data()[row];
     if (open_handler) open_handler(entry.contains("idx") ? entry["idx"] : Json());
 }
@@ -317,10 +374,9 @@ bool RVSelectableList::select_with_touch(int index) {
 
 void RVSelectableList::apply_selection(int index, bool is_selected) { model_->set_selected(index, is_selected); }
 
-bool RVSelectableList::on_touch_down(const QPoint& pos) {
-    const QModelIndex i = indexAt(pos);
-    if (!i.isValid() || !model_->selectable(i.row())) return false;
-    return select_with_touch(i.row());
+void RVSelectableList::on_tap(const QPoint& down, const QPoint&) {
+    const QModelIndex i = indexAt(down);
+    if (i.isValid() && model_->selectable(i.row())) select_with_touch(i.row());
 }
 
 void RVSelectableList::sync_selection_model() {
@@ -342,10 +398,10 @@ void RVRadioList::apply_selection(int index, bool is_selected) {
     if (is_selected) select_radio(index);
 }
 
-bool RVRadioList::on_touch_down(const QPoint& pos) {
-    const QModelIndex i = indexAt(pos);
-    if (i.isValid() && model_->selected(i.row())) return false;
-    return RVSelectableList::on_touch_down(pos);
+void RVRadioList::on_tap(const QPoint& down, const QPoint& up) {
+    const QModelIndex i = indexAt(down);
+    if (i.isValid() && model_->selected(i.row())) return;
+    RVSelectableList::on_tap(down, up);
 }
 
 }  // namespace rvx

@@ -52,7 +52,10 @@ private:
     int pressed_button_row_ = -1;
 };
 
-// A scrolling list of records over RecordListModel (QListView, uniform rows).
+// A scrolling list of records over RecordListModel (QListView, uniform rows). A finger or the left
+// mouse button drags the list, with kinetic scrolling (QScroller fed from the viewport's events);
+// a touch that is lifted without dragging is a tap, and only a tap selects or opens. A touch that
+// stops a running flick is no tap.
 class RecycleList : public QListView {
     Q_OBJECT
 public:
@@ -72,14 +75,27 @@ protected:
     // std::out_of_range naming the first missing key and leaves data unchanged.
     void populate_with(const std::vector<Json>& elements,
                        const std::vector<std::pair<const char*, const char*>>& keys);
-    // A touch (mouse press or touch begin) at pos in the viewport; true when handled.
-    virtual bool on_touch_down(const QPoint& pos);
-    virtual void on_touch_up(const QPoint& pos);
+    // A finger or the left button went down at pos (viewport coordinates): feedback only.
+    virtual void on_touch_down(const QPoint& pos);
+    // It was lifted at up without dragging the list: a tap that went down at down.
+    virtual void on_tap(const QPoint& down, const QPoint& up);
+    // The touch became a drag of the list, or was cancelled: no tap follows.
+    virtual void on_touch_cancel();
     bool viewportEvent(QEvent* e) override;
 
     RecordListModel* model_;
     RecordRowDelegate* delegate_;
     int row_height_;
+
+private:
+    void touch_begin(const QPointF& pos);
+    void touch_move(const QPointF& pos);
+    void touch_end(const QPointF& pos);
+    void touch_cancel();
+    bool touch_active_ = false;
+    bool dragged_ = false;       // the touch has scrolled the list
+    bool stops_flick_ = false;   // the touch went down on a list that was still moving
+    QPoint down_pos_;
 };
 
 // Lists whose rows carry a view button: releasing it calls open_handler with the entry's idx.
@@ -90,8 +106,9 @@ public:
     std::function<void(const Json& idx)> open_handler;
 
 protected:
-    bool on_touch_down(const QPoint& pos) override;
-    void on_touch_up(const QPoint& pos) override;
+    void on_touch_down(const QPoint& pos) override;
+    void on_tap(const QPoint& down, const QPoint& up) override;
+    void on_touch_cancel() override;
 
 private:
     int pressed_row_ = -1;
@@ -138,7 +155,8 @@ signals:
 
 protected:
     RVSelectableList(bool multiselect, QWidget* parent);
-    bool on_touch_down(const QPoint& pos) override;
+    // A tap selects the row it went down on.
+    void on_tap(const QPoint& down, const QPoint& up) override;
     void sync_selection_model();
 
     bool multiselect_;
@@ -156,7 +174,7 @@ public:
     void apply_selection(int index, bool is_selected) override;
 
 protected:
-    bool on_touch_down(const QPoint& pos) override;
+    void on_tap(const QPoint& down, const QPoint& up) override;
 };
 
 }  // namespace rvx

@@ -236,16 +236,19 @@ void MarkupRenderer::set_text(const QString& text, bool markup) {
 }
 
 void MarkupRenderer::set_font(const QFont& font) {
+    if (font == font_) return;
     font_ = font;
     dirty_ = true;
 }
 
 void MarkupRenderer::set_color(const QColor& color) {
+    if (color == color_) return;
     color_ = color;
     dirty_ = true;
 }
 
 void MarkupRenderer::set_alignment(Qt::Alignment alignment) {
+    if (alignment == alignment_) return;
     alignment_ = alignment;
     dirty_ = true;
 }

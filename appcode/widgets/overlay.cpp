@@ -68,8 +68,7 @@ Overlay::Overlay(QWidget* parent) : QWidget(parent) {
 }
 
 Overlay::~Overlay() {
-    fade_step_.cancel();
-    fade_end_.cancel();
+    fade_.cancel();
     forget(this);
 }
 
@@ -109,8 +108,7 @@ void Overlay::open(QWidget* target) {
 void Overlay::dismiss() {
     if (dismissed_) return;
     dismissed_ = true;
-    fade_step_.cancel();
-    fade_end_.cancel();
+    fade_.cancel();
     if (target_) target_->removeEventFilter(this);
     forget(this);
     hide();
@@ -121,17 +119,9 @@ void Overlay::dismiss() {
 void Overlay::close() {
     if (closing_ || dismissed_) return;
     closing_ = true;
-    fade_start_ = Clock::instance().monotonic();
-    fade_step_ = Clock::instance().schedule_interval(
-        [this] { set_opacity(1.0 - (Clock::instance().monotonic() - fade_start_) / FADE_SECONDS); }, 1.0 / 60,
-        this);
-    fade_end_ = Clock::instance().schedule_once(
-        [this] {
-            fade_step_.cancel();
-            set_opacity(0.0);
-            run_guarded([this] { after_close(); });
-        },
-        FADE_SECONDS, this);
+    fade_ = Clock::instance().animate(
+        FADE_SECONDS, [this](double progress) { set_opacity(1.0 - progress); },
+        [this] { run_guarded([this] { after_close(); }); }, this);
 }
 
 void Overlay::after_close() { dismiss(); }

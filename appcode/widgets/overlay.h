@@ -28,8 +28,8 @@ public:
     // Removes the overlay at once: hidden, dismissed() emitted, deleted later when delete_on_dismiss.
     // Later calls do nothing.
     void dismiss();
-    // Fades the overlay out over 0.2 s (linear) and then calls after_close(). A call while the fade
-    // runs, or after dismissal, does nothing. QWidget::close() on the overlay does the same.
+    // Fades the overlay out over 0.2 s (linear, Clock::animate) and then calls after_close(). A call
+    // while the fade runs, or after dismissal, does nothing. QWidget::close() on the overlay does the same.
     void close();
     bool is_closing() const { return closing_; }
     bool is_open() const { return open_ && !dismissed_; }
@@ -81,9 +81,7 @@ private:
     bool closing_ = false;
     bool dismissed_ = false;
     bool pressed_outside_ = false;
-    double fade_start_ = 0;
-    ClockEvent fade_step_;
-    ClockEvent fade_end_;
+    ClockEvent fade_;
     QGraphicsOpacityEffect* effect_ = nullptr;
 };
 

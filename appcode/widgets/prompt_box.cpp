@@ -66,14 +66,6 @@ public:
     }
     QVBoxLayout* column;
 
-    QHBoxLayout* add_button_row() {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(static_cast<int>(dp(25)));
-        row->setContentsMargins(0, 0, 0, 0);
-        column->addLayout(row);
-        return row;
-    }
-
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -85,48 +77,124 @@ protected:
 
 namespace {
 
-Label* make_title(QWidget* parent) {
-    auto* title = new Label(parent);
+// The line under a popup window's title.
+class TitleSeparator : public QWidget {
+public:
+    explicit TitleSeparator(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(static_cast<int>(dp(2)));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgbF(47 / 255.0, 167 / 255.0, 212 / 255.0, 1));
+    }
+};
+
+}  // namespace
+
+// --- PromptBox ---
+
+PromptBox::PromptBox(QWidget* parent) : Overlay(parent) {
+    set_dim_color(kVeil);
+    panel_ = new PromptPanel(this);
+    set_content(panel_);
+}
+
+void PromptBox::set_panel_size(double width_share, double height_share) {
+    width_share_ = width_share;
+    height_share_ = height_share;
+    layout_content();
+}
+
+QWidget* PromptBox::panel() const { return panel_; }
+QBoxLayout* PromptBox::column() const { return panel_->column; }
+
+Label* PromptBox::add_title(const QString& text) {
+    auto* title = new Label(text, panel_);
     title->setObjectName("prompt_title");
-    title->set_font_size(dp(30));
-    title->set_bold(true);
-    title->set_alignment(Qt::AlignCenter);
-    title->set_wrap(true, dp(16));
+    title->set_text_style({.font_size = dp(30), .bold = true, .alignment = Qt::AlignCenter, .wrap = true, .wrap_inset = dp(16)});
     title->set_padding(QMargins(0, static_cast<int>(dp(8)), 0, static_cast<int>(dp(8))));
+    panel_->column->addWidget(title);
     return title;
 }
 
-void fit_button(Button* button) {
-    button->setFixedHeight(static_cast<int>(dp(48)));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+Label* PromptBox::add_window_title(const QString& text) {
+    auto* title = new Label(text, panel_);
+    title->setObjectName("prompt_window_title");
+    title->set_text_style({.font_size = sp(14), .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+    panel_->column->addWidget(title);
+    panel_->column->addWidget(new TitleSeparator(panel_));
+    return title;
 }
 
-}  // namespace
+Label* PromptBox::add_message(const QString& text) {
+    auto* message = new Label(text, panel_);
+    message->setObjectName("prompt_message");
+    message->set_text_style({.font_size = dp(15), .alignment = Qt::AlignLeft | Qt::AlignVCenter, .wrap = true, .wrap_inset = dp(16)});
+    message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    panel_->column->addWidget(message, 1);
+    return message;
+}
+
+QHBoxLayout* PromptBox::add_button_row() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(static_cast<int>(dp(25)));
+    row->setContentsMargins(0, 0, 0, 0);
+    panel_->column->addLayout(row);
+    return row;
+}
+
+Button* PromptBox::add_answer(Button* button, std::function<void()> action, Acts acts, QBoxLayout* row) {
+    button->setParent(panel_);
+    if (row) {
+        button->setFixedHeight(static_cast<int>(dp(48)));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(button);
+    } else {
+        panel_->column->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    answer_buttons_.push_back(button);
+    auto act = [this, action = std::move(action)] { answer(action); };
+    if (acts == Acts::on_press) button->bind_press(std::move(act));
+    else button->bind_release(std::move(act));
+    return button;
+}
+
+bool PromptBox::answer(const std::function<void()>& action) {
+    if (answered_ || is_closing() || is_dismissed()) return false;
+    answered_ = true;
+    for (Button* b : answer_buttons_) b->setEnabled(false);
+    QPointer<PromptBox> self(this);
+    if (action) run_guarded(action);
+    if (self && !is_dismissed()) close();
+    return true;
+}
+
+void PromptBox::layout_content() {
+    const int w = static_cast<int>(width() * width_share_);
+    int h = static_cast<int>(height() * height_share_);
+    if (height_share_ <= 0) {
+        QLayout* l = panel_->layout();
+        h = std::min(height(), l->hasHeightForWidth() ? l->heightForWidth(w) : l->sizeHint().height());
+    }
+    panel_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
 
 // --- ConfirmBox ---
 
 ConfirmBox::ConfirmBox(const QString& text, ConfirmAction on_ok, CancelAction on_cancel, Json args, QWidget* parent)
-    : Overlay(parent),
+    : PromptBox(parent),
       confirm_action(std::move(on_ok)),
       cancel_action(std::move(on_cancel)),
       confirm_args(std::move(args)) {
-    set_dim_color(kVeil);
-    panel_ = new PromptPanel(this);
-    set_content(panel_);
-    title_ = make_title(panel_);
-    title_->set_text(text);
-    panel_->column->addWidget(title_);
-    QHBoxLayout* row = panel_->add_button_row();
-    cancel_button_ = new ButtonRed(Trans::_("Cancel"), panel_);
+    title_ = add_title(text);
+    QHBoxLayout* row = add_button_row();
+    cancel_button_ = add_answer(new ButtonRed(Trans::_("Cancel")), [this] { run_cancel(); }, Acts::on_press, row);
     cancel_button_->setObjectName("confirm_box_cancel_button");
-    ok_button_ = new ButtonGreen(Trans::_("OK"), panel_);
+    ok_button_ = add_answer(new ButtonGreen(Trans::_("OK")), [this] { run_confirm(); }, Acts::on_press, row);
     ok_button_->setObjectName("confirm_box_ok_button");
-    fit_button(cancel_button_);
-    fit_button(ok_button_);
-    row->addWidget(cancel_button_);
-    row->addWidget(ok_button_);
-    cancel_button_->bind_press([this] { cancel(); });
-    ok_button_->bind_press([this] { ok(); });
 }
 
 QString ConfirmBox::text() const { return title_->text(); }
@@ -139,60 +207,26 @@ void ConfirmBox::set_ok_text(const QString& text) { ok_button_->setText(text); }
 QString ConfirmBox::cancel_text() const { return cancel_button_->text(); }
 void ConfirmBox::set_cancel_text(const QString& text) { cancel_button_->setText(text); }
 
-bool ConfirmBox::begin_answer() {
-    if (answered_ || is_closing() || is_dismissed()) return false;
-    answered_ = true;
-    ok_button_->setEnabled(false);
-    cancel_button_->setEnabled(false);
-    return true;
+void ConfirmBox::run_confirm() {
+    if (confirm_action) confirm_action(confirm_args.is_null() ? Json::object() : confirm_args);
 }
 
-void ConfirmBox::ok() {
-    if (!begin_answer()) return;
-    QPointer<ConfirmBox> self(this);
-    if (confirm_action) {
-        const Json args = confirm_args.is_null() ? Json::object() : confirm_args;
-        run_guarded([&] { confirm_action(args); });
-    }
-    if (self) close();
+void ConfirmBox::run_cancel() {
+    if (cancel_action) cancel_action();
 }
 
-void ConfirmBox::cancel() {
-    if (!begin_answer()) return;
-    QPointer<ConfirmBox> self(this);
-    if (cancel_action) run_guarded([&] { cancel_action(); });
-    if (self) close();
-}
-
-void ConfirmBox::layout_content() {
-    const int w = static_cast<int>(width() * 0.66);
-    QLayout* l = panel_->layout();
-    const int h = std::min(height(), l->hasHeightForWidth() ? l->heightForWidth(w) : l->sizeHint().height());
-    panel_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
+void ConfirmBox::ok() { answer([this] { run_confirm(); }); }
+void ConfirmBox::cancel() { answer([this] { run_cancel(); }); }
 
 // --- ErrorsBox ---
 
-ErrorsBox::ErrorsBox(const QString& text, const Json& errors, QWidget* parent) : Overlay(parent) {
-    set_dim_color(kVeil);
-    panel_ = new PromptPanel(this);
-    set_content(panel_);
-    title_ = make_title(panel_);
-    title_->set_text(text);
-    panel_->column->addWidget(title_);
-    message_label_ = new Label(panel_);
+ErrorsBox::ErrorsBox(const QString& text, const Json& errors, QWidget* parent) : PromptBox(parent) {
+    set_panel_size(0.66, 0.66);
+    title_ = add_title(text);
+    message_label_ = add_message(QString());
     message_label_->setObjectName("errors_box_message");
-    message_label_->set_font_size(dp(15));
-    message_label_->set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    message_label_->set_wrap(true, dp(16));
-    message_label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    panel_->column->addWidget(message_label_, 1);
-    QHBoxLayout* row = panel_->add_button_row();
-    ok_button_ = new Button(Trans::_("OK"), panel_);
+    ok_button_ = add_answer(new Button(Trans::_("OK")), {}, Acts::on_press, add_button_row());
     ok_button_->setObjectName("errors_box_ok_button");
-    fit_button(ok_button_);
-    row->addWidget(ok_button_);
-    ok_button_->bind_press([this] { ok(); });
     set_errors(errors);
 }
 
@@ -211,13 +245,7 @@ void ErrorsBox::on_errors() {
     message_label_->set_text(message_);
 }
 
-void ErrorsBox::ok() { close(); }
-
-void ErrorsBox::layout_content() {
-    const int w = static_cast<int>(width() * 0.66);
-    const int h = static_cast<int>(height() * 0.66);
-    panel_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
+void ErrorsBox::ok() { answer(); }
 
 // --- ErrorsBoxMainScreen ---
 

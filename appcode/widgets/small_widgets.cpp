@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/platform.h"
@@ -26,8 +27,8 @@ bool open_web_address(const QString& address) {
 
 // --- Label ---
 
-Label::Label(QWidget* parent) : QWidget(parent), font_size_(sp(15)) {}
-Label::Label(const QString& text, QWidget* parent) : QWidget(parent), text_(text), font_size_(sp(15)) {}
+Label::Label(QWidget* parent) : QWidget(parent) {}
+Label::Label(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {}
 
 void Label::set_text(const QString& text) {
     if (text == text_) return;
@@ -36,40 +37,15 @@ void Label::set_text(const QString& text) {
     update();
 }
 
-void Label::set_markup(bool on) {
-    markup_ = on;
-    updateGeometry();
-    update();
-}
-
-void Label::set_color(const QColor& color) {
-    color_ = color;
-    update();
-}
-
-void Label::set_font_size(double pixels) {
-    font_size_ = pixels;
-    updateGeometry();
-    update();
-}
-
-void Label::set_bold(bool on) {
-    bold_ = on;
-    updateGeometry();
-    update();
-}
-
-void Label::set_alignment(Qt::Alignment alignment) {
-    alignment_ = alignment;
-    update();
-}
-
-void Label::set_wrap(bool on, double wrap_inset) {
-    wrap_ = on;
-    wrap_inset_ = wrap_inset;
-    QSizePolicy policy = sizePolicy();
-    policy.setHeightForWidth(on);
-    setSizePolicy(policy);
+void Label::set_text_style(const TextStyle& style) {
+    if (style == style_) return;
+    const bool wrap_changed = style.wrap != style_.wrap;
+    style_ = style;
+    if (wrap_changed) {
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(style_.wrap);
+        setSizePolicy(policy);
+    }
     updateGeometry();
     update();
 }
@@ -85,18 +61,19 @@ void Label::set_background(const QColor& color) {
     update();
 }
 
+void Label::bind_text(const QString& message_id) {
+    text_id_ = message_id;
+    if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
+    reset_label();
+}
+
+void Label::reset_label() {
+    if (!text_id_.isEmpty()) set_text(translated(text_id_));
+}
+
 QRectF Label::text_rect() const { return QRectF(rect().marginsRemoved(padding_)); }
 
-void Label::sync() const {
-    QFont f = font();
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font_size_))));
-    f.setBold(bold_);
-    renderer_.set_font(f);
-    renderer_.set_color(color_);
-    renderer_.set_alignment(alignment_);
-    renderer_.set_wrap_width(wrap_ ? std::max(1.0, text_rect().width() - wrap_inset_) : 0);
-    renderer_.set_text(text_, markup_);
-}
+void Label::sync() const { style_.apply(renderer_, font(), text_rect().width(), text_); }
 
 QString Label::shown_text() const {
     sync();
@@ -111,19 +88,13 @@ QSize Label::sizeHint() const {
 }
 
 QSize Label::minimumSizeHint() const {
-    if (!wrap_) return sizeHint();
+    if (!style_.wrap) return sizeHint();
     return QSize(0, 0);
 }
 
 int Label::heightForWidth(int width) const {
-    QFont f = font();
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font_size_))));
-    f.setBold(bold_);
     MarkupRenderer probe;
-    probe.set_font(f);
-    probe.set_alignment(alignment_);
-    probe.set_wrap_width(std::max(1.0, width - padding_.left() - padding_.right() - wrap_inset_));
-    probe.set_text(text_, markup_);
+    style_.apply(probe, font(), width - padding_.left() - padding_.right(), text_);
     return static_cast<int>(std::ceil(probe.size().height())) + padding_.top() + padding_.bottom();
 }
 
@@ -141,11 +112,11 @@ HyperlinkLabel::HyperlinkLabel(QWidget* parent) : Label(parent) { init(); }
 HyperlinkLabel::HyperlinkLabel(const QString& text, QWidget* parent) : Label(text, parent) { init(); }
 
 void HyperlinkLabel::init() {
-    set_markup(true);
-    set_font_size(dp(16));
-    set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    set_color(QColor::fromRgbF(0.5, 0.5, 1, 1));
-    set_wrap(true);
+    set_text_style({.color = QColor::fromRgbF(0.5, 0.5, 1, 1),
+                    .font_size = dp(16),
+                    .markup = true,
+                    .alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                    .wrap = true});
     setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
@@ -292,8 +263,7 @@ void Spacer::paintEvent(QPaintEvent*) {
 // --- ScreenTitle ---
 
 ScreenTitle::ScreenTitle(const QString& text, QWidget* parent) : Label(text, parent) {
-    set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    set_font_size(dp(32));
+    set_text_style({.font_size = dp(32), .alignment = Qt::AlignLeft | Qt::AlignVCenter});
     set_padding(QMargins(20, 0, 20, 0));
     set_background(QColor::fromRgbF(1, 1, 1, 0.1));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "appcode/widgets/buttons.h"
+#include "appcode/utils/tab_protocol.h"
 #include "appcode/widgets/markup.h"
+#include "appcode/widgets/text_style.h"
 
 class QHBoxLayout;
 
@@ -20,8 +22,9 @@ namespace rvx {
 bool open_web_address(const QString& address);
 
 // A text label of the toolkit: keeps its text as given (markup or plain) and draws it through the
-// markup converter in its font, size and colour, aligned and optionally wrapped in its own box.
-class Label : public QWidget {
+// markup converter in its text style, inside its padding, over its background.
+// bind_text(id) makes it follow the language: the text of the message id, now and at each switch.
+class Label : public QWidget, public Relabelable {
     Q_OBJECT
 public:
     explicit Label(QWidget* parent = nullptr);
@@ -29,23 +32,21 @@ public:
 
     QString text() const { return text_; }
     void set_text(const QString& text);
-    bool markup() const { return markup_; }
-    void set_markup(bool on);
-    QColor color() const { return color_; }
-    void set_color(const QColor& color);
-    double font_size() const { return font_size_; }
-    void set_font_size(double pixels);
-    void set_bold(bool on);
-    void set_alignment(Qt::Alignment alignment);
-    // Wraps at the label's width less wrap_inset pixels; off: one line per line feed.
-    void set_wrap(bool on, double wrap_inset = 0);
+    const TextStyle& text_style() const { return style_; }
+    // A wrapping style wraps at the label's width less the padding and wrap_inset.
+    void set_text_style(const TextStyle& style);
     void set_padding(const QMargins& padding);
     void set_background(const QColor& color);  // drawn under the text; transparent by default
+
+    // Shows translated(message_id) now and again at every reset_label() (registered in MainApp::labels).
+    void bind_text(const QString& message_id);
+    QString text_id() const { return text_id_; }
+    void reset_label() override;
 
     QString shown_text() const;  // the laid-out text without tags
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return wrap_; }
+    bool hasHeightForWidth() const override { return style_.wrap; }
     int heightForWidth(int width) const override;
 
 protected:
@@ -56,13 +57,8 @@ protected:
 
 private:
     QString text_;
-    bool markup_ = false;
-    QColor color_{Qt::white};
-    double font_size_;
-    bool bold_ = false;
-    Qt::Alignment alignment_ = Qt::AlignCenter;
-    bool wrap_ = false;
-    double wrap_inset_ = 0;
+    QString text_id_;
+    TextStyle style_;
     QMargins padding_;
     QColor background_{0, 0, 0, 0};
 };

@@ -1,7 +1,6 @@
 // The translation runtime against catalogues that msgfmt compiles in a temporary locale/ folder.
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -141,7 +140,6 @@ TEST_P(SwitchFailure, LeavesThePreviousLanguageInForce) {
     Trans::kv_translations = {"Close", "close"};
     Trans::refresh_translations();
     const auto table = app.trans();
-    QSignalSpy changed(&app, &MainApp::trans_changed);
 
     GetParam().prepare(*this);
     try {
@@ -157,7 +155,6 @@ TEST_P(SwitchFailure, LeavesThePreviousLanguageInForce) {
     EXPECT_EQ(Trans::get_current_language(), "EN");
     EXPECT_EQ(Trans::_("Close"), "Close EN");
     EXPECT_EQ(app.trans(), table);
-    EXPECT_EQ(changed.count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +198,6 @@ TEST_F(LocaleFolder, SwitchRecordsTheCodeThenRefreshBuildsANewTableInTheNewLangu
     MainApp app;
     add({"en", kEn});
     add({"pl", kPl});
-    QSignalSpy changed(&app, &MainApp::trans_changed);
 
     Trans::switch_language("EN");
     Trans::kv_translations = {"Close", "Songs"};
@@ -216,7 +212,6 @@ TEST_F(LocaleFolder, SwitchRecordsTheCodeThenRefreshBuildsANewTableInTheNewLangu
     EXPECT_EQ(app.settings["lang"], "PL");
     EXPECT_EQ(app.trans(), english) << "the table changes only on refresh";
     Trans::refresh_translations();
-    EXPECT_EQ(changed.count(), 2);
     EXPECT_NE(app.trans(), english);
     EXPECT_EQ((*app.trans())["Close"], "Zamknij");
     EXPECT_EQ((*english)["Close"], "Close EN") << "a published table is never altered";

@@ -54,6 +54,55 @@ TEST(ManualClock, DestroyedGuardDropsTheCallback) {
     EXPECT_EQ(fired, 0);
 }
 
+TEST(ManualClock, AnimationStepsEveryFrameAndEndsExactlyOnTime) {
+    ManualClock clock;
+    std::vector<double> steps;
+    int done = 0;
+    ClockEvent fade = clock.animate(0.2, [&](double p) { steps.push_back(p); }, [&] { ++done; });
+    EXPECT_TRUE(fade.is_active());
+    clock.advance(0.1);
+    ASSERT_EQ(steps.size(), 6u);  // one a frame
+    EXPECT_NEAR(steps.back(), 0.5, 1e-9);
+    for (size_t i = 1; i < steps.size(); ++i) EXPECT_GT(steps[i], steps[i - 1]);
+    clock.advance(0.1);  // the end: exactly 0.2 s after the start, whatever the frames
+    EXPECT_EQ(steps.back(), 1.0);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(fade.is_active());
+    const size_t seen = steps.size();
+    clock.advance(1.0);
+    EXPECT_EQ(steps.size(), seen);
+    EXPECT_EQ(clock.pending(), 0);
+}
+
+TEST(ManualClock, CancelledOrGuardedAnimationStopsItsFramesAndItsEnd) {
+    ManualClock clock;
+    int steps = 0, done = 0;
+    ClockEvent fade = clock.animate(0.2, [&](double) { ++steps; }, [&] { ++done; });
+    clock.advance(0.05);
+    const int seen = steps;
+    fade.cancel();
+    clock.advance(1.0);
+    EXPECT_EQ(steps, seen);
+    EXPECT_EQ(done, 0);
+
+    auto guard = std::make_unique<QObject>();
+    clock.animate(0.2, [&](double) { ++steps; }, [&] { ++done; }, guard.get());
+    guard.reset();
+    clock.advance(1.0);
+    EXPECT_EQ(steps, seen);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(clock.pending(), 0);
+}
+
+TEST(QtClock, AnimationReachesItsEnd) {
+    QtClock clock;
+    double last = -1;
+    bool done = false;
+    clock.animate(0.05, [&](double p) { last = p; }, [&] { done = true; });
+    ASSERT_TRUE(test::wait_until([&] { return done; }));
+    EXPECT_EQ(last, 1.0);
+}
+
 TEST(QtClock, OnceFiresWithoutAKeptHandleAndIntervalStopsOnCancel) {
     QtClock clock;
     int once = 0, repeat = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPointingDevice>
 #include <QTest>
 
 #include "appcode/queries/setting.h"
@@ -8,8 +9,8 @@
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
-#include "appcode/views/metronome/setting_select.h"
 #include "appcode/widgets/hub_menu_button.h"
+#include "kivy_translate/kvtranslate.h"
 #include "queries/db_fixture.h"
 #include "support/test_support.h"
 
@@ -115,10 +116,62 @@ TEST_F(HubTest, HeaderMarkupFollowsTheLabelPreference) {
     HubMenuButton* header = hub->headers()[0];
     EXPECT_EQ(header->text(), QString("[font=res/rezizur.otf]") + QChar(0xF04B) +
                                   "[/font]    [size=12][color=#CCCCCC]Metronome[/color][/size]");
+    auto polish = std::make_shared<TransDict>();
+    polish->insert("Metronome", "Metronom");
+    app.set_trans(polish);
+    reset_all_labels();  // what the language switch runs
+    EXPECT_EQ(header->text(), QString("[font=res/rezizur.otf]") + QChar(0xF04B) +
+                                  "[/font]    [size=12][color=#CCCCCC]Metronom[/color][/size]");
     app.preferences["show_labels_on_icons"] = false;
-    header->reset_label();
+    reset_all_labels();
     EXPECT_EQ(header->text(), QString("[font=res/rezizur.otf]") + QChar(0xF04B));
 }
+
+// Taps of headers, by mouse or by finger; whatever is tapped how often, the header of the tab on show
+// (the last one tapped) is the only one checked, so highlighted and underlined.
+struct HeaderTapCase {
+    int tabs;
+    std::vector<int> taps;  // header indexes; even positions by mouse, odd ones by finger
+};
+
+class HeaderHighlight : public ::testing::TestWithParam<HeaderTapCase> {};
+
+TEST_P(HeaderHighlight, StaysOnTheTabOnShow) {
+    const HeaderTapCase& c = GetParam();
+    MainApp app;
+    app.device = "linux";
+    std::vector<HubScreen::TabSpec> specs;
+    for (int i = 0; i < c.tabs; ++i) specs.push_back({QString(QChar(0xF04B)), "Metronome", [] { return new QWidget(); }});
+    QWidget window;
+    window.resize(800, 360);
+    auto* hub = new HubScreen("hub", specs, &window);
+    hub->resize(800, 360);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    static QPointingDevice* finger = QTest::createTouchDevice();
+    int shown = 0;
+    for (size_t step = 0; step < c.taps.size(); ++step) {
+        HubMenuButton* header = hub->headers()[static_cast<size_t>(c.taps[step])];
+        const QPoint at = header->mapTo(&window, header->rect().center());
+        if (step % 2 == 0) {
+            QTest::mouseClick(header, Qt::LeftButton);
+        } else {
+            QTest::touchEvent(&window, finger).press(0, at, &window);
+            QTest::touchEvent(&window, finger).release(0, at, &window);
+        }
+        test::process_events();
+        shown = c.taps[step];
+        EXPECT_EQ(hub->current_tab(), hub->tab_items()[static_cast<size_t>(shown)]) << "step " << step;
+        for (int i = 0; i < c.tabs; ++i)
+            EXPECT_EQ(hub->headers()[static_cast<size_t>(i)]->isChecked(), i == shown) << "step " << step << " header " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, HeaderHighlight,
+                         ::testing::Values(HeaderTapCase{1, {0, 0, 0, 0, 0}},  // the program's one tab
+                                           HeaderTapCase{3, {0, 0, 0, 1, 1, 1, 2, 0, 0}},
+                                           HeaderTapCase{3, {2, 2, 1, 0, 1, 1}}),
+                         [](const auto& info) { return std::to_string(info.param.tabs) + "_tabs_" + std::to_string(info.index); });
 
 TEST(FootswitchIndicator, StartStateAndColours) {
     MainApp app;

@@ -2,6 +2,10 @@
 
 #include <QPointer>
 
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+
+#include "appcode/utils/clock.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/views/base_screen.h"
 #include "appcode/views/screen_helper.h"
@@ -53,6 +57,22 @@ TEST_F(ScreenHelperTest, OpenFadesInThenBuildsContentOnceAndCloseRemovesTheScree
 
     ASSERT_TRUE(ScreenHelper::open("screen_test"));
     ASSERT_TRUE(test::wait_until([&] { return CountingScreen::inits == 2; }, 2000));  // a new object each time
+}
+
+TEST_F(ScreenHelperTest, FadeRunsOnTheClockAndEntersAtItsEnd) {
+    ScopedManualClock clock;
+    ASSERT_TRUE(ScreenHelper::open("screen_test"));
+    auto* veil = sm->findChild<QLabel*>();
+    ASSERT_NE(veil, nullptr);
+    auto* effect = static_cast<QGraphicsOpacityEffect*>(veil->graphicsEffect());
+    const double duration = ScreenTransitions::ENTER.duration;
+    clock.advance(duration / 2);
+    EXPECT_NEAR(effect->opacity(), 0.5, 0.1);
+    EXPECT_TRUE(sm->transition_running());
+    EXPECT_EQ(CountingScreen::inits, 0);
+    clock.advance(duration / 2);
+    EXPECT_FALSE(sm->transition_running());
+    EXPECT_EQ(CountingScreen::inits, 1);
 }
 
 TEST_F(ScreenHelperTest, UnregisteredNameOpensNothing) {

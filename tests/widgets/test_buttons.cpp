@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "appcode/widgets/buttons.h"
+#include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 #include "support/test_support.h"
 #include "widget_fixture.h"
@@ -87,6 +88,59 @@ TEST_F(WidgetTest, LanguageSwitchRelabelsEveryRegisteredButton) {
     EXPECT_EQ(tile.text(), "[font=res/rezizur.otf]" + Icon::songs + "[/font]");
 }
 
+namespace {
+// Counts the relabellings of a toolkit widget.
+template <class W>
+struct Counting : W {
+    using W::W;
+    int resets = 0;
+    void reset_label() override {
+        ++resets;
+        W::reset_label();
+    }
+};
+}  // namespace
+
+// Every widget that follows a message id is relabelled exactly once by one switch (a new table,
+// then reset_all_labels()), whether it was bound once or twice.
+TEST_F(WidgetTest, OneLanguageSwitchRelabelsEachWidgetOnce) {
+    auto english = std::make_shared<TransDict>();
+    english->insert("lock", "lock");
+    english->insert("Close", "Close");
+    app->set_trans(english);
+    Counting<SymbolLabelButton> symbol(Icon::lock, "");
+    symbol.bind_label("lock");
+    symbol.bind_label("lock");
+    Counting<SymbolLabelToggleButton> toggle({{Icon::play, Qt::white}, {Icon::pause, Qt::red}}, "");
+    toggle.bind_label("lock");
+    Counting<SettingsButton> tile(Icon::songs, "");
+    tile.bind_label("lock");
+    Counting<Button> button;
+    button.bind_text("Close");
+    button.bind_text("Close");
+    Counting<Label> label;
+    label.bind_text("Close");
+    Counting<SymbolLabelButton> unbound(Icon::play, "play");  // registered for the icon-label preference
+    EXPECT_EQ(button.text(), "Close");
+    EXPECT_EQ(label.text(), "Close");
+
+    auto german = std::make_shared<TransDict>();
+    german->insert("lock", "Sperre");
+    german->insert("Close", "Schließen");
+    app->set_trans(german);
+    EXPECT_EQ(button.text(), "Close") << "a new table alone relabels nothing";
+    for (int* n : {&symbol.resets, &toggle.resets, &tile.resets, &button.resets, &label.resets, &unbound.resets}) *n = 0;
+    reset_all_labels();
+    for (int n : {symbol.resets, toggle.resets, tile.resets, button.resets, label.resets, unbound.resets}) EXPECT_EQ(n, 1);
+    EXPECT_TRUE(symbol.text().contains("]Sperre["));
+    EXPECT_TRUE(toggle.text().contains("]Sperre["));
+    EXPECT_TRUE(tile.text().contains("]Sperre["));
+    EXPECT_EQ(button.text(), "Schließen");
+    EXPECT_EQ(label.text(), "Schließen");
+    EXPECT_EQ(unbound.label(), "play");
+    EXPECT_EQ(app->labels.size(), 6u);
+}
+
 TEST_F(WidgetTest, TwoStateToggleShowsTheEntryOfItsState) {
     const QColor white = QColor::fromRgbF(1, 1, 1, 1), red = QColor::fromRgbF(1, 0, 0, 1);
     SymbolLabelToggleButton toggle({{Icon::play, white}, {Icon::pause, red}}, "play");
@@ -159,7 +213,7 @@ TEST_F(WidgetTest, SettingsTileIsSquareAndFillsItsColumn) {
     EXPECT_TRUE(tile.hasHeightForWidth());
     EXPECT_EQ(tile.heightForWidth(123), 123);
     EXPECT_EQ(tile.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-    EXPECT_EQ(tile.font_size(), 30);
+    EXPECT_EQ(tile.text_style().font_size, 30);
     set_density(2);
     ViewButton view;
     EXPECT_EQ(view.size(), QSize(84, 84));

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QScroller>
 #include <QTest>
 #include <stdexcept>
+
+#include "appcode/utils/clock.h"
 
 #include "appcode/widgets/lists.h"
 #include "support/test_support.h"
@@ -167,4 +172,120 @@ TEST_F(WidgetTest, RowsHaveTheirFixedHeights) {
     r.show();
     EXPECT_EQ(d.list->row_rect(0).height(), 120);
     EXPECT_EQ(r.list->row_rect(0).height(), 112);
+}
+
+namespace {
+
+std::vector<Json> many_records(int count) {
+    std::vector<Json> out;
+    for (int id = 0; id < count; ++id)
+        out.push_back(Json{{"id", id}, {"name", "song " + std::to_string(id)}, {"details", "120 bpm"}});
+    return out;
+}
+
+// A shown list of 1,000 rows. Inputs carry times of a manual clock, so a gesture's speed is exact;
+// between inputs the event loop runs for a frame or two, since the scroller moves the content on
+// its own animation ticks.
+template <typename List>
+struct LongList : Shown<List> {
+    ScopedManualClock clock;
+    LongList() {
+        this->list->set_data(many_records(1000));
+        this->show();
+    }
+    int offset() const { return this->list->verticalScrollBar()->value(); }
+    QScroller* scroller() const { return QScroller::scroller(this->list->viewport()); }
+    QPoint in_window(const QPoint& viewport_pos) const { return this->list->viewport()->mapTo(&this->window, viewport_pos); }
+    // A finger from `from` moved by `by` in `steps` steps, `step_seconds` apart (viewport coordinates).
+    void finger(QPoint from, QPoint by, int steps, double step_seconds, double hold_before_lift = 0) {
+        QWidget* w = &this->window;
+        QTest::touchEvent(w, rvx::test::touch_device()).press(0, in_window(from), w);
+        for (int i = 1; i <= steps; ++i) {
+            clock.advance(step_seconds);
+            QTest::qWait(20);
+            QTest::touchEvent(w, rvx::test::touch_device()).move(0, in_window(from + by * i / steps), w);
+        }
+        QTest::qWait(20);
+        clock.advance(hold_before_lift);
+        QTest::touchEvent(w, rvx::test::touch_device()).release(0, in_window(from + by), w);
+    }
+    void mouse(QEvent::Type type, QPoint pos) {
+        QWidget* v = this->list->viewport();
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(pos), QPointF(v->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &e);
+    }
+    // Lets a flick run out (the scroller's own animation).
+    bool settle() {
+        return rvx::test::wait_until([&] { return scroller()->state() == QScroller::Inactive; }, 10000);
+    }
+};
+
+}  // namespace
+
+TEST_F(WidgetTest, FingerDragScrollsALongListAndSelectsNothing) {
+    LongList<RVSelectableList> s;
+    // Slowly, and held before lifting: the list follows the finger, no flick.
+    s.finger({200, 280}, {0, -240}, 24, 0.05, 0.5);
+    ASSERT_TRUE(s.settle());
+    EXPECT_GT(s.offset(), 150);
+    EXPECT_LE(s.offset(), 240);
+    EXPECT_TRUE(s.list->get_selected().empty());
+    // A tap now selects the row under the finger, in the scrolled list.
+    const int row = s.list->indexAt({200, 150}).row();
+    EXPECT_GT(row, 2);
+    rvx::test::tap(s.list->viewport(), {200, 150});
+    EXPECT_EQ(s.list->get_selected(), ids({row}));
+}
+
+TEST_F(WidgetTest, QuickFlickScrollsOnAfterTheFingerLeaves) {
+    LongList<RVRadioList> s;
+    s.finger({200, 280}, {0, -200}, 5, 0.01);
+    const int at_lift = s.offset();
+    EXPECT_EQ(s.scroller()->state(), QScroller::Scrolling);
+    EXPECT_TRUE(rvx::test::wait_until([&] { return s.offset() > at_lift + 200; })) << "kinetic scrolling";
+    EXPECT_TRUE(s.list->get_selected().empty());
+
+    // A touch that stops the running flick is no tap.
+    ASSERT_EQ(s.scroller()->state(), QScroller::Scrolling);
+    rvx::test::tap(s.list->viewport(), {200, 150});
+    ASSERT_TRUE(s.settle());
+    EXPECT_TRUE(s.list->get_selected().empty());
+    const int stopped = s.offset();
+    QTest::qWait(100);
+    EXPECT_EQ(s.offset(), stopped);
+    rvx::test::tap(s.list->viewport(), {200, 150});  // the next tap selects
+    EXPECT_EQ(s.list->get_selected().size(), 1u);
+}
+
+TEST_F(WidgetTest, MouseDragScrollsLikeAFinger) {
+    LongList<RVSelectableList> s;
+    s.mouse(QEvent::MouseButtonPress, {200, 280});
+    for (int y = 270; y >= 40; y -= 10) {
+        s.clock.advance(0.05);
+        QTest::qWait(20);
+        s.mouse(QEvent::MouseMove, {200, y});
+    }
+    QTest::qWait(20);
+    s.clock.advance(0.5);
+    s.mouse(QEvent::MouseButtonRelease, {200, 40});
+    ASSERT_TRUE(s.settle());
+    EXPECT_GT(s.offset(), 150);
+    EXPECT_TRUE(s.list->get_selected().empty());
+    // A plain click still selects.
+    s.mouse(QEvent::MouseButtonPress, {200, 100});
+    s.mouse(QEvent::MouseButtonRelease, {200, 100});
+    EXPECT_EQ(s.list->get_selected().size(), 1u);
+}
+
+TEST_F(WidgetTest, DragThatStartsOnAViewButtonOpensNothing) {
+    LongList<RVDetailedList> s;
+    std::vector<Json> opened;
+    s.list->open_handler = [&](const Json& idx) { opened.push_back(idx); };
+    const QPoint button = s.list->row_delegate()->view_button_rect(s.list->row_rect(4)).center();
+    s.finger(button, {0, -150}, 15, 0.05, 0.5);
+    ASSERT_TRUE(s.settle());
+    EXPECT_GT(s.offset(), 80);
+    EXPECT_TRUE(opened.empty());
 }

@@ -190,3 +190,77 @@ TEST_F(PromptTest, OverlayFollowsTheSizeOfWhatItCovers) {
     EXPECT_EQ(box->content()->width(), static_cast<int>(800 * 0.66));
     box->dismiss();
 }
+
+namespace {
+// A popup built on the prompt-box base as the login prompt and the waiting popup are: a window
+// title, a message, buttons acting on release, dismissed by an outside touch or Escape; one answer
+// dismisses at once (log in), the other fades out, and the very end is the popup's own.
+class PopupOnTheBase : public PromptBox {
+public:
+    PopupOnTheBase() {
+        set_panel_size(0.8, 0.8);
+        set_auto_dismiss(true);
+        set_dismiss_on_escape(true);
+        add_window_title("Loading");
+        message = add_message("Please wait");
+        login = add_answer(new Button("Log in"), [this] { dismiss(); }, Acts::on_release);
+        abort = add_answer(new Button("Abort"), {}, Acts::on_release);
+    }
+    Label* message;
+    Button* login;
+    Button* abort;
+    int ends = 0;
+
+protected:
+    void after_close() override {
+        ++ends;
+        PromptBox::after_close();
+    }
+};
+}  // namespace
+
+TEST_F(PromptTest, PopupsDeriveFromTheBaseWithTheirOwnEnd) {
+    QPointer<PopupOnTheBase> popup = new PopupOnTheBase;
+    popup->open(&form);
+    rvx::test::process_events();
+    EXPECT_EQ(popup->content()->geometry(), QRect(60, 40, 480, 320));
+    rvx::test::touch_down(popup->abort, {5, 5});
+    EXPECT_FALSE(popup->is_closing()) << "acts on the release";
+    rvx::test::touch_up(popup->abort, {5, 5});
+    EXPECT_TRUE(popup->is_closing());
+    EXPECT_FALSE(popup->login->isEnabled()) << "answered once";
+    rvx::test::tap(popup->abort, {5, 5});
+    popup->answer();
+    clock.advance(0.1);
+    EXPECT_NEAR(popup->opacity(), 0.5, 0.05);
+    EXPECT_EQ(saves, 0);
+    clock.advance(Overlay::FADE_SECONDS);
+    EXPECT_EQ(popup->ends, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+}
+
+TEST_F(PromptTest, PopupOnTheBaseLeavesAtOnceWithoutItsEnd) {
+    struct Case {
+        const char* how;
+        std::function<void(PopupOnTheBase&)> leave;
+    };
+    const Case cases[] = {
+        {"log in", [](PopupOnTheBase& p) { rvx::test::tap(p.login, {5, 5}); }},
+        {"outside touch", [](PopupOnTheBase& p) { rvx::test::tap(&p, {10, 10}); }},
+        {"escape", [this](PopupOnTheBase&) { QTest::keyClick(save, Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        QPointer<PopupOnTheBase> popup = new PopupOnTheBase;
+        popup->open(&form);
+        int ends = -1;
+        QObject::connect(popup, &Overlay::dismissed, [&] { ends = popup->ends; });
+        c.leave(*popup);
+        EXPECT_EQ(ends, 0) << c.how;
+        EXPECT_FALSE(popup && popup->is_closing()) << c.how;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(popup.isNull()) << c.how;
+        clock.advance(1.0);
+    }
+    EXPECT_EQ(saves, 0);
+}

@@ -21,7 +21,7 @@ LabelMetronomeTempo::LabelMetronomeTempo(TempoHost* root, QWidget* parent)
       min_(MetronomeConst::MINIMUM_TEMPO),
       max_(MetronomeConst::MAXIMUM_TEMPO) {
     set_w_root(root);
-    font_px_ = dp(60);
+    set_text_style({.font_size = dp(60)});
 }
 
 void LabelMetronomeTempo::on_set_new_value(double value) {

@@ -48,8 +48,11 @@ MetronomeTabbedPanelItem::MetronomeTabbedPanelItem(QWidget* parent)
       hold_(this),
       tap_(this, [this](double tempo) { set_current_tempo(saturate(tempo)); },
            [this] {
-               if (ids_.button_metronome_tap_tempo)
-                   ids_.button_metronome_tap_tempo->set_color(tap_.series_open() ? kRed : kWhite);
+               if (auto* b = ids_.button_metronome_tap_tempo) {
+                   TextStyle style = b->text_style();
+                   style.color = tap_.series_open() ? kRed : kWhite;
+                   b->set_text_style(style);
+               }
            }),
       favorites_(song_queries, [this] { return build_name_for_favorite(current_tempo_, clicks_params_); },
                  [this](bool on) {
@@ -100,7 +103,7 @@ void MetronomeTabbedPanelItem::build_layout() {
     row->setSpacing(static_cast<int>(dp(2)));
     auto make_key = [&](const QString& text) {
         auto* key = new Button(text, value_row);
-        key->set_font_size(dp(50));
+        key->set_text_style({.font_size = dp(50)});
         key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         key->setFocusPolicy(Qt::NoFocus);
         return key;
@@ -181,15 +184,6 @@ void MetronomeTabbedPanelItem::build_layout() {
     foot->addWidget(new Spacer(footer), 1);
     foot->addWidget(ids_.button_metronome_play_pause);
     content->addWidget(footer, 23);
-}
-
-void MetronomeTabbedPanelItem::reset_label() {
-    for (SymbolLabelButton* b : {static_cast<SymbolLabelButton*>(ids_.button_metronome_lock),
-                                 ids_.button_metronome_tap_tempo,
-                                 static_cast<SymbolLabelButton*>(ids_.button_metronome_favorite),
-                                 static_cast<SymbolLabelButton*>(ids_.button_metronome_change_by),
-                                 static_cast<SymbolLabelButton*>(ids_.button_metronome_play_pause)})
-        b->reset_label();
 }
 
 // ---- Tab protocol -----------------------------------------------------------------------------------

@@ -32,7 +32,6 @@ class MetronomeTabbedPanelItem : public QWidget,
                                  public TabFootswitchDriven,
                                  public TabMetronomeMode,
                                  public ClicksParamsHandler,
-                                 public Relabelable,
                                  public TempoHost {
     Q_OBJECT
     Q_PROPERTY(int current_tempo READ current_tempo NOTIFY current_tempo_changed)
@@ -49,8 +48,6 @@ public:
 
     explicit MetronomeTabbedPanelItem(QWidget* parent = nullptr);
     ~MetronomeTabbedPanelItem() override;
-
-    void reset_label() override;
 
     // Tab protocol.
     void init() override;

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/widgets/buttons.h"
@@ -11,23 +10,13 @@
 
 namespace rvx {
 
-namespace {
-// Calls relabel now and after every language switch, while guard lives.
-void follow_language(QObject* guard, const std::function<void()>& relabel) {
-    relabel();
-    if (MainApp* app = MainApp::get_running_app()) QObject::connect(app, &MainApp::trans_changed, guard, relabel);
-}
-}  // namespace
-
 TrainingSwitchDescription::TrainingSwitchDescription(QString text_id, QString setting_name,
                                                      PopupConfigureTrainingMode*, QWidget* parent)
     : QWidget(parent), text_id_(std::move(text_id)), setting_name_(std::move(setting_name)) {
     auto* grid = new QGridLayout(this);
     grid->setSpacing(static_cast<int>(dp(10)));
     label_ = new Label(this);
-    label_->set_font_size(sp(17));
-    label_->set_color(Qt::white);
-    label_->set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label_->set_text_style({.color = Qt::white, .font_size = sp(17), .alignment = Qt::AlignLeft | Qt::AlignVCenter});
     switch_ = new QCheckBox(this);
     switch_->setObjectName(QStringLiteral("training_switch_button"));
     grid->addWidget(label_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -37,10 +26,8 @@ TrainingSwitchDescription::TrainingSwitchDescription(QString text_id, QString se
     // Every switch starts off: the starting state is looked up in an empty table.
     switch_state_ = Json::object().value(setting_name_.toStdString(), false);
     QObject::connect(switch_, &QCheckBox::toggled, this, [this](bool on) { switch_state_ = on; });
-    follow_language(this, [this] { reset_label(); });
+    label_->bind_text(text_id_);
 }
-
-void TrainingSwitchDescription::reset_label() { label_->set_text(translated(text_id_)); }
 
 PopupConfigureTrainingMode::PopupConfigureTrainingMode(MetronomeTabbedPanelItem* root)
     : Overlay(nullptr), w_root_(root) {
@@ -49,8 +36,8 @@ PopupConfigureTrainingMode::PopupConfigureTrainingMode(MetronomeTabbedPanelItem*
     set_dim_color(QColor(0, 0, 0, 230));
     auto* outer = new QVBoxLayout(this);
     auto* title = new Label(this);
-    title->set_font_size(dp(22));
-    title->set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title->set_text_style({.font_size = dp(22), .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+    title->bind_text(QStringLiteral("Configure training"));
     outer->addWidget(title);
     auto* body = new QHBoxLayout();
     outer->addLayout(body, 1);
@@ -78,16 +65,13 @@ PopupConfigureTrainingMode::PopupConfigureTrainingMode(MetronomeTabbedPanelItem*
         b->setObjectName(QStringLiteral("button_training_") + QString::fromUtf8(id));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         b->bind_press(std::move(action));
-        const QString message_id = QString::fromUtf8(id);
-        follow_language(b, [b, message_id] { b->setText(translated(message_id)); });
+        b->bind_text(QString::fromUtf8(id));
         buttons->addWidget(b);
     };
     add_button(new ButtonGreen(right), "start", [this] { select(); });
     add_button(new ButtonRed(right), "disable", [this] { disable(); });
     add_button(new Button(right), "close", [this] { dismiss(); });
     body->addWidget(right, 2);
-
-    follow_language(title, [title] { title->set_text(translated(QStringLiteral("Configure training"))); });
 }
 
 void PopupConfigureTrainingMode::open() {

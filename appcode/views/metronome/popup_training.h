@@ -22,8 +22,7 @@ public:
     QString setting_name() const { return setting_name_; }
     std::optional<bool> switch_state() const { return switch_state_; }
     QCheckBox* training_switch_button() const { return switch_; }
-    Label* label() const { return label_; }
-    void reset_label();
+    Label* label() const { return label_; }  // follows the language (Label::bind_text)
 
 private:
     QString text_id_;

@@ -11,7 +11,16 @@
 
 namespace rvx {
 
-LabelMetronomeSettingSelect::LabelMetronomeSettingSelect(QWidget* parent) : QWidget(parent) {}
+namespace {
+QColor selector_color(bool enabled) {
+    return enabled ? QColor::fromRgbF(1, 1, 1, 1) : QColor::fromRgbF(0.5, 0.5, 0.5, 1);
+}
+}  // namespace
+
+LabelMetronomeSettingSelect::LabelMetronomeSettingSelect(QWidget* parent) : QWidget(parent) {
+    style_.color = selector_color(false);
+    style_.font_size = 50;
+}
 
 void LabelMetronomeSettingSelect::set_text(const QString& text) {
     if (text_ == text) return;
@@ -22,17 +31,21 @@ void LabelMetronomeSettingSelect::set_text(const QString& text) {
 void LabelMetronomeSettingSelect::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    style_.color = selector_color(on);
     on_enabled_changed();
     update();
 }
 
-void LabelMetronomeSettingSelect::set_font_px(double px) {
-    font_px_ = px;
+void LabelMetronomeSettingSelect::set_text_style(const TextStyle& style) {
+    style_ = style;
+    style_.color = selector_color(enabled_);
     update();
 }
 
-QColor LabelMetronomeSettingSelect::text_color() const {
-    return enabled_ ? QColor::fromRgbF(1, 1, 1, 1) : QColor::fromRgbF(0.5, 0.5, 0.5, 1);
+void LabelMetronomeSettingSelect::paint_text(QPainter& p, const QRectF& box) const {
+    p.setFont(style_.font(p.font()));
+    p.setPen(style_.color);
+    p.drawText(box, static_cast<int>(style_.alignment), text_);
 }
 
 void LabelMetronomeSettingSelect::switch_radio() {
@@ -67,16 +80,13 @@ void LabelMetronomeSettingSelect::mousePressEvent(QMouseEvent* event) {
 
 void LabelMetronomeSettingSelect::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QFont font = p.font();
-    font.setPixelSize(std::max(1, static_cast<int>(font_px_)));
-    p.setFont(font);
-    p.setPen(text_color());
-    p.drawText(rect(), Qt::AlignCenter, text_);
+    paint_text(p, rect());
 }
 
 TriangleButton::TriangleButton(bool left_side, QWidget* parent)
     : LabelMetronomeSettingSelect(parent), left_side_(left_side) {
-    font_px_ = dp(50);
+    set_text_style({.font_size = dp(50),
+                    .alignment = left_side ? (Qt::AlignTop | Qt::AlignLeft) : (Qt::AlignBottom | Qt::AlignRight)});
     // Touches reach the triangle through MetronomeCentralArea, which tests the exact area.
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -110,12 +120,7 @@ void TriangleButton::paintEvent(QPaintEvent*) {
     path.closeSubpath();
     p.fillPath(path, triangle_color());
 
-    QFont font = p.font();
-    font.setPixelSize(std::max(1, static_cast<int>(font_px_)));
-    p.setFont(font);
-    p.setPen(text_color());
-    const QRectF box = QRectF(rect()).adjusted(dp(30), dp(20), -dp(30), -dp(20));
-    p.drawText(box, left_side_ ? (Qt::AlignTop | Qt::AlignLeft) : (Qt::AlignBottom | Qt::AlignRight), text_);
+    paint_text(p, QRectF(rect()).adjusted(dp(30), dp(20), -dp(30), -dp(20)));
 
     // The diagonal between the two halves, 10 dp short of the corners.
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.05), 2));

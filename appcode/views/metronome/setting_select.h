@@ -5,17 +5,10 @@
 #include <QWidget>
 #include <array>
 
-namespace rvx {
+#include "appcode/utils/tab_protocol.h"
+#include "appcode/widgets/text_style.h"
 
-// What the setting selectors need of their tab.
-class SelectorHost {
-public:
-    virtual ~SelectorHost() = default;
-    virtual void set_mode(const QString& mode) = 0;
-    // The tab's double-tap memory: the last unselected selector pressed (or the tab's header).
-    virtual const QObject* last_touch() const = 0;
-    virtual void set_last_touch(const QObject* touch) = 0;
-};
+namespace rvx {
 
 // One of the tab's three value displays that choose which value - and + change; the three form a
 // radio group among their parent's children.
@@ -33,7 +26,9 @@ public:
     void set_enabled(bool on);
     SelectorHost* w_root() const { return w_root_; }
     void set_w_root(SelectorHost* root) { w_root_ = root; }
-    void set_font_px(double px);
+    // Its text's style; the colour follows enabled (white, else grey).
+    const TextStyle& text_style() const { return style_; }
+    void set_text_style(const TextStyle& style);
 
     // Makes this the only enabled selector of its group among its parent's children.
     void switch_radio();
@@ -44,18 +39,20 @@ public:
 
 protected:
     virtual void on_enabled_changed() {}
-    QColor text_color() const;
+    QColor text_color() const { return style_.color; }
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Draws the text in its style inside box.
+    void paint_text(QPainter& painter, const QRectF& box) const;
 
     QString text_;
-    double font_px_ = 50;
 
 private:
     QString group_;
     QString mode_;
     bool enabled_ = false;
     SelectorHost* w_root_ = nullptr;
+    TextStyle style_;
 };
 
 // Half of a rectangle cut along its diagonal: the upper-left half (left_side) or the lower-right

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "appcode/utils/clickers/base.h"
@@ -19,6 +20,7 @@
 #include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/metronome/popup_training.h"
 #include "appcode/widgets/flashing_point.h"
+#include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 #include "queries/db_fixture.h"
@@ -455,7 +457,9 @@ TEST_F(TabFixture, TrainingPopupAndRandomPattern) {
     }
 }
 
-// A language switch relabels the footer and the training popup in place.
+// A language switch (a new table, then every registered label) relabels the footer and the
+// training popup in place, through MainApp::labels only: each widget is listed once and nothing
+// follows the table's signal on its own.
 TEST_F(TabFixture, LanguageSwitchRelabels) {
     const std::pair<QWidget*, const char*> footer[] = {
         {tab->ids().button_metronome_lock, "lock"},           {tab->ids().button_metronome_tap_tempo, "tap tempo"},
@@ -464,12 +468,28 @@ TEST_F(TabFixture, LanguageSwitchRelabels) {
     };
     auto table = std::make_shared<TransDict>();
     for (const auto& [button, id] : footer) table->insert(id, QString("PL ") + id);
-    table->insert("Change tempo by", "PL change");
+    for (const char* id : {"Change tempo by", "Configure training", "start", "disable", "close"})
+        table->insert(id, QString("PL ") + id);
     app->set_trans(table);
+    reset_all_labels();
     for (const auto& [button, id] : footer)
         EXPECT_EQ(static_cast<SymbolLabelButton*>(button)->label(), QString("PL ") + id) << id;
     EXPECT_TRUE(tab->ids().button_metronome_play_pause->text().contains("PL play"));
-    EXPECT_EQ(tab->training_popup()->rows()[0]->label()->text(), "PL change");
+    auto* popup = tab->training_popup();
+    EXPECT_EQ(popup->rows()[0]->label()->text(), "PL Change tempo by");
+    for (const char* id : {"start", "disable", "close"}) {
+        auto* button = popup->findChild<Button*>(QString("button_training_") + id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->text(), QString("PL ") + id);
+    }
+    std::vector<QString> labels;
+    for (auto* label : popup->findChildren<Label*>()) labels.push_back(label->text());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "PL Configure training"), labels.end());
+
+    std::set<QObject*> listed;
+    for (const auto& entry : app->labels) EXPECT_TRUE(listed.insert(entry.data()).second) << "listed twice";
+    for (const auto& [button, id] : footer) EXPECT_TRUE(listed.count(button)) << id;
+    EXPECT_TRUE(listed.count(popup->rows()[0]->label()));
 }
 
 TEST_F(TabFixture, LayoutRowsAndFooter) {
@@ -488,5 +508,47 @@ TEST_F(TabFixture, LayoutRowsAndFooter) {
         for (QWidget* b : std::initializer_list<QWidget*>{tab->ids().button_metronome_lock, tab->ids().button_metronome_tap_tempo,
                                                           tab->ids().button_metronome_favorite, tab->ids().button_metronome_change_by, play})
             EXPECT_EQ(b->width(), static_cast<int>(dp(60)));
+    }
+}
+
+// Each beat dot gets an equal share of the row and its disc lies inside that share with a gap to
+// its neighbours, also at 12 beats on the 480 x 320 kiosk; where there is room it keeps its size.
+TEST_F(TabFixture, BeatDotsFitTheirShareOfTheRow) {
+    FlashingPointLabel roomy(1, nullptr, 0, false);
+    roomy.resize(200, 200);
+    const double full = roomy.disc_rect().width();
+    ASSERT_GT(full, dp(30));
+    struct Case {
+        QSize size;
+        int beats;
+    };
+    for (const Case& c : {Case{{480, 320}, 12}, Case{{480, 320}, 8}, Case{{480, 320}, 1}, Case{{800, 360}, 12},
+                          Case{{800, 360}, 4}}) {
+        tab->set_clicks_params(Pattern(static_cast<size_t>(c.beats), 1));
+        tab->resize(c.size);
+        test::process_events();
+        const auto row_dots = dots(*tab);
+        ASSERT_EQ(row_dots.size(), static_cast<size_t>(c.beats));
+        const QWidget* row = tab->ids().layout_metronome_flashing_points;
+        const double share = static_cast<double>(row->width()) / c.beats;
+        double last_right = -1e9;
+        for (FlashingPointLabel* dot : row_dots) {
+            const std::string where = std::to_string(c.size.width()) + " px, " + std::to_string(c.beats) + " beats, dot " +
+                                      std::to_string(dot->index());
+            EXPECT_NEAR(dot->width(), share, 1.0) << where;
+            const QRectF disc = dot->disc_rect().translated(dot->pos());  // in the row
+            EXPECT_GE(disc.left(), dot->x()) << where;
+            EXPECT_LE(disc.right(), dot->x() + dot->width()) << where;
+            EXPECT_GE(disc.left(), 0) << where;
+            EXPECT_LE(disc.right(), row->width()) << where;
+            EXPECT_LE(disc.bottom(), row->height()) << where;
+            EXPECT_GE(disc.left() - last_right, dp(FlashingPointLabel::GAP_DP) - 1) << where;
+            EXPECT_NEAR(disc.width(), disc.height(), 1.0) << where;
+            EXPECT_GT(disc.width(), dp(20)) << where;
+            last_right = disc.right();
+            if (share >= full + dp(FlashingPointLabel::GAP_DP) && row->height() >= full + dp(FlashingPointLabel::GAP_DP)) {
+                EXPECT_DOUBLE_EQ(disc.width(), full) << where;
+            }
+        }
     }
 }
