@@ -31,6 +31,11 @@
 #include "kivy_translate/kvtranslate.h"
 #include "translations/kv_translations.h"
 #include "appcode/views/metronome/metronome_tab.h"
+#include "appcode/views/screens/about_screen.h"
+#include "appcode/views/screens/platform_screen.h"
+#include "appcode/views/screens/preferences_screen.h"
+#include "appcode/views/settings/settings_tab.h"
+#include "appcode/widgets/buttons.h"
 
 namespace rvx {
 
@@ -128,8 +133,12 @@ private:
 };
 bool g_cleanup_registered = false;
 
+// The hub's tabs in panel order: metronome, concert, settings.
 std::vector<HubScreen::TabSpec> default_hub_tabs() {
-    return {{QString(QChar(0xF04B)), "Metronome", [] { return new MetronomeTabbedPanelItem(); }}};
+    return {
+        {Icon::play, "Metronome", [] { return new MetronomeTabbedPanelItem(); }},
+        {Icon::settings, "Settings", [] { return new SettingsTabbedPanelItem(); }},
+    };
 }
 }  // namespace
 
@@ -303,22 +312,36 @@ void MainApp::_init_clickers() {
     debug_print("initializing clickers");
     audio_preferences = dict_or_empty(queries_settings->get_setting("sound_settings"));
     set_visual_clicker(nullptr);
-    const bool rebuild = static_cast<bool>(AudioClickerClass);
     if (AudioClickerClass) {
         AudioClickerClass->stop();
         AudioClickerClass->destroy();
         AudioClickerClass.reset();
     }
-    if (!rebuild) {
-        AudioClickerClass = get_best_clicker();
-        return;
-    }
-    // A rebuild that fails must not leave the program without an engine: say so, use the fallback.
+    AudioClickerClass = get_best_clicker();
+}
+
+bool MainApp::rebuild_clickers(const std::function<void()>& undo) {
     try {
-        AudioClickerClass = get_best_clicker();
+        _init_clickers();
+        return true;
     } catch (const std::exception& e) {
-        show_error(QString::fromStdString(e.what()));
-        AudioClickerClass = LegacyClicker::create();
+        const QString reason = QString::fromStdString(e.what());
+        debug_print(e.what());
+        // A choice that cannot be built must not stay stored: it would fail at every start.
+        try {
+            if (undo) undo();
+        } catch (const std::exception& undo_error) {
+            debug_print(undo_error.what());
+        }
+        try {
+            _init_clickers();
+        } catch (const std::exception& again) {
+            // The previous set-up fails now too: the program keeps a click through the fallback engine.
+            debug_print(again.what());
+            AudioClickerClass = LegacyClicker::create();
+        }
+        show_error(reason);
+        return false;
     }
 }
 
@@ -332,7 +355,15 @@ void MainApp::_init_disabled_features() {
     }
 }
 
+// The secondary screens, by the names they are opened with.
+static void register_screens() {
+    ScreenHelper::register_screen("screen_preferences", [](const QString& name) { return new ScreenPreferences(name); });
+    ScreenHelper::register_screen("screen_platform", [](const QString& name) { return new ScreenPlatform(name); });
+    ScreenHelper::register_screen("screen_about", [](const QString& name) { return new ScreenAbout(name); });
+}
+
 void MainApp::_init_screens() {
+    register_screens();
     auto* manager = new ScreenManager();
     sm = manager;
     manager->add_widget(new HubScreen("hub", default_hub_tabs()));

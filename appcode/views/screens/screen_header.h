@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace rvx {
+
+class ScreenTitle;
+class SymbolButton;
+
+// The header row of an information screen: the back button (a fifth of the row, glyph at
+// glyph_size) and the screen's title; a release of the button calls back on the screen.
+struct ScreenHeader {
+    QWidget* row;
+    SymbolButton* back_button;
+    ScreenTitle* title;
+};
+ScreenHeader make_screen_header(QWidget* screen, double glyph_size, const std::function<void()>& back);
+
+// The body of an information screen, drawn on a faint white band (white at 10 % opacity).
+class ScreenBody : public QWidget {
+public:
+    explicit ScreenBody(QWidget* parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+}  // namespace rvx
