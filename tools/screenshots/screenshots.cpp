@@ -4,6 +4,7 @@
 //
 // Files are OUTDIR/SCREEN_WIDTHxHEIGHT.png. Runs on any Qt platform: offscreen, or under
 // xvfb-run for the X11 look. A new screen is one entry of screens() below.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -23,6 +24,9 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/hub.h"
+#include "appcode/views/screen_helper.h"
+#include "appcode/views/screen_manager.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
@@ -90,6 +94,26 @@ void play_metronome(MainApp& app, QWidget&) {
     if (auto* t = dynamic_cast<TabInit*>(tab)) t->init();  // binds the engine again
     if (auto* t = dynamic_cast<TabPlayable*>(tab)) t->play_pause();
     RytmoClickerBase::visual_clicker_update(1, 2);
+}
+
+// The hub showing the tab item named tab_name ("tab_settings").
+void show_tab(MainApp& app, const QString& tab_name) {
+    auto* sm = qobject_cast<ScreenManager*>(app.sm.data());
+    auto* hub = sm ? qobject_cast<HubScreen*>(sm->get_screen("hub")) : nullptr;
+    if (!hub) return;
+    for (size_t i = 0; i < hub->tab_items().size(); ++i)
+        if (hub->tab_items()[i]->objectName() == tab_name) hub->switch_to(static_cast<int>(i));
+}
+
+// The settings tab, then the secondary screen of a tile opened from it (none: the tab alone).
+Arrange open_from_settings(const QString& screen = {}, const std::function<void(QWidget&)>& then = {}) {
+    return [screen, then](MainApp& app, QWidget&) {
+        show_tab(app, "tab_settings");
+        if (screen.isEmpty()) return;
+        ScreenHelper::open(screen);
+        wait_seconds(0.3);
+        if (then && ScreenHelper::opened_screen) then(*ScreenHelper::opened_screen);
+    };
 }
 
 // One page with every widget kind of the toolkit.
@@ -173,14 +197,14 @@ QImage shoot_gallery(QSize size) {
     return page.grab().toImage();
 }
 
-struct Screen {
+struct Shot {
     const char* name;
     std::function<QImage(QSize)> shoot;
     std::vector<QSize> sizes = kScreenSizes;
 };
 
-const std::vector<Screen>& screens() {
-    static const std::vector<Screen> list = {
+const std::vector<Shot>& screens() {
+    static const std::vector<Shot> list = {
         {"hub", [](QSize s) { return shoot_program(s); }},
         {"metronome_playing", [](QSize s) { return shoot_program(s, play_metronome); }},
         // A start that fails: a text file where the database should be.
@@ -193,6 +217,19 @@ const std::vector<Screen>& screens() {
              ClickerModules::set_search_dir({});
              return image;
          }},
+        {"settings", [](QSize s) { return shoot_program(s, open_from_settings()); }},
+        {"preferences", [](QSize s) { return shoot_program(s, open_from_settings("screen_preferences")); }},
+        {"about", [](QSize s) { return shoot_program(s, open_from_settings("screen_about")); }},
+        // The about screen on its longest page.
+        {"about_page3", [](QSize s) {
+             return shoot_program(s, open_from_settings("screen_about", [](QWidget& screen) {
+                                      if (auto* next = screen.findChild<QAbstractButton*>("about_next")) {
+                                          next->click();
+                                          next->click();
+                                      }
+                                  }));
+         }},
+        {"platform", [](QSize s) { return shoot_program(s, open_from_settings("screen_platform")); }},
         {"gallery", shoot_gallery, {{1000, 720}}},
     };
     return list;
@@ -205,7 +242,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front().startsWith('-')) {
         QString names;
-        for (const Screen& s : screens()) names += QString(" ") + s.name;
+        for (const Shot& s : screens()) names += QString(" ") + s.name;
         print_warning("usage: rvx_screenshots OUTDIR [SCREEN...]; screens:" + names.toStdString());
         return 2;
     }
@@ -213,7 +250,7 @@ int main(int argc, char** argv) {
     const QStringList wanted = args.mid(1);
     for (const QString& name : wanted) {
         bool known = false;
-        for (const Screen& s : screens()) known = known || name == s.name;
+        for (const Shot& s : screens()) known = known || name == s.name;
         if (!known) {
             print_warning("no screen " + name.toStdString());
             return 2;
@@ -224,7 +261,7 @@ int main(int argc, char** argv) {
     // program finds them.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     int status = 0;
-    for (const Screen& screen : screens()) {
+    for (const Shot& screen : screens()) {
         if (!wanted.isEmpty() && !wanted.contains(screen.name)) continue;
         for (QSize size : screen.sizes) {
             const QString file = QString("%1/%2_%3x%4.png").arg(out, screen.name).arg(size.width()).arg(size.height());

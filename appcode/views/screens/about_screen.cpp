@@ -16,6 +16,17 @@ namespace rvx {
 
 namespace {
 
+// The page text wraps within the box the pager gives it; it asks for no height of its own.
+class PageLabel : public Label {
+public:
+    using Label::Label;
+    bool hasHeightForWidth() const override { return false; }
+};
+
+// Where the screen is small (the kiosk) the title and the longer pages take a smaller font, down to
+// three quarters of their size, rather than being cut off.
+constexpr double kTitleSize = 32, kPageSize = 16;
+
 HyperlinkLabel* make_link(QWidget* parent, Qt::Alignment horizontal) {
     auto* link = new HyperlinkLabel(parent);
     TextStyle style = link->text_style();
@@ -70,9 +81,9 @@ ScreenAbout::ScreenAbout(const QString& name, QWidget* parent) : RvxScreen(name,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     ScreenHeader header = make_screen_header(this, dp(32), [this] { back(); });
-    header.row->setMaximumHeight(static_cast<int>(dp(46)));
+    header.row->setFixedHeight(static_cast<int>(dp(46)));
     title_ = header.title;
-    column->addWidget(header.row, 2);
+    column->addWidget(header.row);
 
     auto* body = new ScreenBody(this);
     body->setObjectName(QStringLiteral("about_body"));
@@ -80,7 +91,7 @@ ScreenAbout::ScreenAbout(const QString& name, QWidget* parent) : RvxScreen(name,
     const int body_pad = static_cast<int>(dp(12));
     body_column->setContentsMargins(body_pad, body_pad, body_pad, body_pad);
     body_column->setSpacing(static_cast<int>(dp(24)));
-    column->addWidget(body, 8);
+    column->addWidget(body, 1);
 
     auto* pager = new QHBoxLayout();
     const int pager_pad = static_cast<int>(dp(6));
@@ -99,7 +110,7 @@ ScreenAbout::ScreenAbout(const QString& name, QWidget* parent) : RvxScreen(name,
     previous_->setObjectName(QStringLiteral("about_previous"));
     next_ = make_turn(Icon::next, +1);
     next_->setObjectName(QStringLiteral("about_next"));
-    page_ = new Label(body);
+    page_ = new PageLabel(body);
     page_->setObjectName(QStringLiteral("about_page"));
     page_->set_text_style({.font_size = dp(16), .markup = true, .alignment = Qt::AlignLeft | Qt::AlignTop, .wrap = true});
     page_->set_padding(QMargins(0, 0, 0, static_cast<int>(dp(8))));
@@ -142,6 +153,7 @@ void ScreenAbout::reset_label() {
     donation_link_->set_text(link_text("url", "Buy me a coffe"));
     rate_link_->set_text(link_text("action", "Rate Rytmovex"));
     report_link_->set_text(link_text("url", "Suggestion / Report bug"));
+    fit_texts();
 }
 
 void ScreenAbout::init() {
@@ -152,6 +164,7 @@ void ScreenAbout::init() {
     _prepare_messages();
     message_ = texts_[0];
     page_->set_text(message_);
+    fit_texts();
     initialized = true;
 }
 
@@ -178,6 +191,17 @@ void ScreenAbout::on_index(int value) {
     if (value < 0 || static_cast<size_t>(value) >= texts_.size()) return;
     message_ = texts_[static_cast<size_t>(value)];
     page_->set_text(message_);
+    fit_texts();
+}
+
+void ScreenAbout::fit_texts() {
+    fit_font_size(title_, dp(kTitleSize), dp(kTitleSize * 0.75));
+    fit_font_size(page_, dp(kPageSize), dp(kPageSize * 0.75));
+}
+
+void ScreenAbout::resizeEvent(QResizeEvent* e) {
+    RvxScreen::resizeEvent(e);
+    fit_texts();
 }
 
 std::function<void()> ScreenAbout::_open_rate_application() const {

@@ -52,7 +52,11 @@ public:
     HyperlinkLabel* rate_link() const { return rate_link_; }
     HyperlinkLabel* report_link() const { return report_link_; }
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
+    void fit_texts();
     int index_ = 0;
     QString message_;
     std::vector<QString> texts_;

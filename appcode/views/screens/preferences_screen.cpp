@@ -1,6 +1,8 @@
 #include "appcode/views/screens/preferences_screen.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QScroller>
 #include <QVBoxLayout>
@@ -57,6 +59,33 @@ SwitchPreferences::SwitchPreferences(PreferencesDescriptionSwitch* root, QWidget
     : QCheckBox(parent), w_root(root) {
     setObjectName(QStringLiteral("preferences_switch_button"));
     connect(this, &QCheckBox::toggled, this, &SwitchPreferences::on_active);
+}
+
+QSize SwitchPreferences::sizeHint() const {
+    return QSize(static_cast<int>(dp(80)), static_cast<int>(dp(36)));
+}
+
+void SwitchPreferences::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QSizeF track_size(dp(64), dp(28));
+    QRectF track(QPointF(0, 0), track_size);
+    track.moveCenter(QRectF(rect()).center());
+    const double radius = track.height() / 2;
+    QColor fill = isChecked() ? QColor(50, 164, 206) : QColor(88, 88, 88);
+    QColor knob = Qt::white;
+    if (!isEnabled()) {
+        fill.setAlphaF(0.5);
+        knob.setAlphaF(0.5);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, radius, radius);
+    const double inset = dp(3);
+    const double d = track.height() - 2 * inset;
+    const double x = isChecked() ? track.right() - inset - d : track.left() + inset;
+    p.setBrush(knob);
+    p.drawEllipse(QRectF(x, track.top() + inset, d, d));
 }
 
 void SwitchPreferences::set_initial_state(bool value) {
@@ -154,10 +183,10 @@ ScreenPreferences::ScreenPreferences(const QString& name, QWidget* parent) : Rvx
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     ScreenHeader header = make_screen_header(this, dp(32), [this] { back(); });
-    header.row->setMaximumHeight(static_cast<int>(dp(46)));
+    header.row->setFixedHeight(static_cast<int>(dp(46)));
     header.title->bind_text(QStringLiteral("Preferences"));
     title_ = header.title;
-    column->addWidget(header.row, 2);
+    column->addWidget(header.row);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("preferences_scroll"));
@@ -166,6 +195,15 @@ ScreenPreferences::ScreenPreferences(const QString& name, QWidget* parent) : Rvx
     scroll->setWidgetResizable(true);
     // A finger or the mouse drags the list (a touch arrives as the mouse press Qt makes of it).
     QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: %1px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90); min-height: %2px; border-radius: %3px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                                                   .arg(static_cast<int>(dp(6)))
+                                                   .arg(static_cast<int>(dp(24)))
+                                                   .arg(static_cast<int>(dp(3))));
+    scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget();
     list->setObjectName(QStringLiteral("preferences_list"));
     auto* rows = new QVBoxLayout(list);
@@ -180,7 +218,7 @@ ScreenPreferences::ScreenPreferences(const QString& name, QWidget* parent) : Rvx
     }
     rows->addStretch(1);
     scroll->setWidget(list);
-    column->addWidget(scroll, 8);
+    column->addWidget(scroll, 1);
 }
 
 void ScreenPreferences::init() {

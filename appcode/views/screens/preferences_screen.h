@@ -37,8 +37,8 @@ public:
     static Hook get(const std::string& name);
 };
 
-// The row's switch: a change of position by the user saves it; a position applied by
-// set_initial_state does not.
+// The row's switch, drawn as a sliding on/off switch that the whole widget toggles: a change of
+// position by the user saves it; a position applied by set_initial_state does not.
 class SwitchPreferences : public QCheckBox {
     Q_OBJECT
 public:
@@ -47,6 +47,12 @@ public:
     bool initial_state = false;
     // Shows value without saving it.
     void set_initial_state(bool value);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
 private:
     void on_active(bool value);

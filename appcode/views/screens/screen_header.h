@@ -5,6 +5,7 @@
 
 namespace rvx {
 
+class Label;
 class ScreenTitle;
 class SymbolButton;
 
@@ -16,6 +17,10 @@ struct ScreenHeader {
     ScreenTitle* title;
 };
 ScreenHeader make_screen_header(QWidget* screen, double glyph_size, const std::function<void()>& back);
+
+// Sets the label's font to the largest size from largest down to smallest at which its text fits
+// its box: the width for a single line, the height for a wrapping text (smallest when none fits).
+void fit_font_size(Label* label, double largest, double smallest);
 
 // The body of an information screen, drawn on a faint white band (white at 10 % opacity).
 class ScreenBody : public QWidget {
