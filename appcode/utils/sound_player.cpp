@@ -7,6 +7,7 @@
 #include <QMediaDevices>
 #include <QThread>
 #include <algorithm>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -66,6 +67,46 @@ private:
     std::vector<Voice> voices_;
 };
 
+// The sink pulls on a thread of its own, so a busy main thread does not delay a click. The thread's
+// run() makes the sink, runs the event loop it pulls on and then stops it: nothing is handed over to
+// the thread from outside.
+class SinkThread final : public QThread {
+public:
+    SinkThread(const QAudioDevice& device, const QAudioFormat& format, Mixer& mixer)
+        : device_(device), format_(format), mixer_(mixer) {
+        setObjectName(QStringLiteral("rvx-sound"));
+    }
+    // Starts the thread and waits until its sink plays or failed to start; whether it plays.
+    bool start_output() {
+        std::future<bool> started = started_.get_future();
+        start();
+        if (!isRunning() && !isFinished()) return false;  // no thread could be made
+        return started.get();
+    }
+
+protected:
+    void run() override {
+        {
+            QAudioSink sink(device_, format_);
+            sink.setBufferSize(static_cast<qsizetype>(SoundPlayer::SAMPLE_RATE / 50) * sizeof(float));  // 20 ms
+            sink.start(&mixer_);
+            const bool playing = sink.error() == QAudio::NoError;
+            if (!playing) debug_print("sound player: the output did not start");
+            started_.set_value(playing);
+            exec();
+            sink.stop();
+        }
+        mixer_.close();
+        mixer_.moveToThread(nullptr);
+    }
+
+private:
+    const QAudioDevice device_;
+    const QAudioFormat format_;
+    Mixer& mixer_;
+    std::promise<bool> started_;
+};
+
 class QtSoundPlayer final : public SoundPlayer {
 public:
     QtSoundPlayer() {
@@ -82,36 +123,15 @@ public:
             debug_print("sound player: the output does not take 32-bit float at 48000 Hz");
             return;
         }
-        thread_.setObjectName(QStringLiteral("rvx-sound"));
-        thread_.start();
         mixer_.open(QIODevice::ReadOnly);
-        mixer_.moveToThread(&thread_);
-        // The sink pulls on its own thread, so a busy main thread does not delay a click.
-        QMetaObject::invokeMethod(
-            &mixer_,
-            [this, device, format]() {
-                sink_ = new QAudioSink(device, format);
-                sink_->setBufferSize(static_cast<qsizetype>(SAMPLE_RATE / 50) * sizeof(float));  // 20 ms
-                sink_->start(&mixer_);
-                output_ = sink_->error() == QAudio::NoError;
-                if (!output_) debug_print("sound player: the output did not start");
-            },
-            Qt::BlockingQueuedConnection);
+        thread_ = std::make_unique<SinkThread>(device, format, mixer_);
+        mixer_.moveToThread(thread_.get());
+        output_ = thread_->start_output();
     }
     ~QtSoundPlayer() override {
-        if (!thread_.isRunning()) return;
-        QMetaObject::invokeMethod(
-            &mixer_,
-            [this]() {
-                if (sink_) sink_->stop();
-                delete sink_;
-                sink_ = nullptr;
-                mixer_.close();
-                mixer_.moveToThread(nullptr);
-            },
-            Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
+        if (!thread_) return;
+        thread_->quit();
+        thread_->wait();
     }
     void load(int id, std::vector<float> samples) override { mixer_.load(id, std::move(samples)); }
     bool has_sound(int id) const override { return mixer_.has_sound(id); }
@@ -122,8 +142,7 @@ public:
 
 private:
     Mixer mixer_;
-    QThread thread_;
-    QAudioSink* sink_ = nullptr;  // lives on thread_
+    std::unique_ptr<SinkThread> thread_;
     bool output_ = false;
 };
 
