@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "appcode/utils/clickers/legacy.h"
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "bench_support.h"
 #include "utils/clickers/clicker_test_support.h"

@@ -64,8 +64,7 @@ private:
     void _start_clicker(WorkerClock::time_point started);
     std::optional<std::chrono::steady_clock::duration> interval() const;
 
-    static std::mutex slot_mutex_;
-    static std::weak_ptr<LegacyClicker> _instance;
+    static InstanceSlot<LegacyClicker> slot_;
 
     MainApp* app = nullptr;
     std::shared_ptr<SoundPlayer> player_;

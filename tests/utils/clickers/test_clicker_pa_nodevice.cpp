@@ -1,7 +1,7 @@
 // The PortAudio engine on the real library with no output device: start says so once.
 #include <gtest/gtest.h>
 
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
 #include "utils/clickers/real_pa_support.h"

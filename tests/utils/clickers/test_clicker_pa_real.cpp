@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
 #include "utils/clickers/real_pa_support.h"

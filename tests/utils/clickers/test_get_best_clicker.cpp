@@ -4,6 +4,7 @@
 
 #include "appcode/utils/clickers/get_best_clicker.h"
 #include "appcode/utils/clickers/legacy.h"
+#include "appcode/utils/clickers/modules.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
 

@@ -4,9 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "appcode/utils/clickers/aaudio.h"
-#include "appcode/utils/clickers/apple.h"
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
 

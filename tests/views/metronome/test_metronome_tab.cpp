@@ -10,8 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "appcode/utils/clickers/base.h"
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
