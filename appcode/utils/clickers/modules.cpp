@@ -1,6 +1,7 @@
 #include "appcode/utils/clickers/modules.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibrary>
 #include <map>
 #include <mutex>
@@ -39,7 +40,7 @@ QString ClickerModules::search_dir() {
 }
 
 QString ClickerModules::module_path(const std::string& module_name) {
-    return search_dir() + "/lib" + QString::fromStdString(module_name) + ".so";
+    return QDir(search_dir()).filePath(QString::fromStdString(module_name));
 }
 
 const RytmoclickerApi* ClickerModules::load(const std::string& module_name) {
@@ -48,7 +49,7 @@ const RytmoclickerApi* ClickerModules::load(const std::string& module_name) {
     std::lock_guard<std::mutex> lock(r.mutex);
     if (auto it = r.loaded.find(module_name); it != r.loaded.end()) return it->second;
 
-    QLibrary lib(path);
+    QLibrary lib(path);  // the bare name: QLibrary adds the platform's prefix and suffix
     lib.setLoadHints(QLibrary::PreventUnloadHint);
     if (!lib.load()) throw BackendLoadError(lib.errorString().toStdString());
     auto get_api = reinterpret_cast<rytmoclicker_get_api_fn>(lib.resolve(RYTMOCLICKER_ENTRY_POINT));

@@ -26,7 +26,8 @@ public:
     static const RytmoclickerApi* load(const std::string& module_name);
     static bool is_loaded(const std::string& module_name);
 
-    // The file the loader tries for module_name in the current folder.
+    // What the loader gives QLibrary for module_name: the current folder and the bare name, to which
+    // QLibrary adds the platform's prefix and suffix ("lib….so" here, "….dll" on Windows).
     static QString module_path(const std::string& module_name);
 };
 

@@ -210,7 +210,7 @@ struct FakeModule {
     void (*fail_create_fn)(int);
     int (*alive_fn)();
     explicit FakeModule(const std::string& module)
-        : lib(QStringLiteral(RVX_FAKE_CLICKER_DIR "/lib") + QString::fromStdString(module) + ".so") {
+        : lib(QStringLiteral(RVX_FAKE_CLICKER_DIR "/") + QString::fromStdString(module)) {
         if (!lib.load()) throw std::runtime_error(lib.errorString().toStdString());
         log_fn = reinterpret_cast<decltype(log_fn)>(lib.resolve("fake_clicker_log"));
         reset_fn = reinterpret_cast<decltype(reset_fn)>(lib.resolve("fake_clicker_reset"));
