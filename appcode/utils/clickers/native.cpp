@@ -72,7 +72,6 @@ void RytmoClickerNative::initialise(const RytmoclickerApi* clicker_class) {
 
 void RytmoClickerNative::_load_backend() {
     output_ok_ = true;
-    stream_failure_reported_ = false;
     if (ClickerAudio) {  // not destroyed before this initialisation: free the old one first
         ClickerAudio->api->destroyAudio(ClickerAudio->engine);
         ClickerAudio->api->release(ClickerAudio->engine);
@@ -122,12 +121,23 @@ bool RytmoClickerNative::output_ok() const {
 void RytmoClickerNative::start(int bpm, const std::vector<int>& clicks_params, int division) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     debug_print(info_.name + " starting");
+    reopen_closed_output();
     set_clicks(clicks_params);
     set_bpm(bpm);
     set_division(division);
     const NativeEngine& n = native("startMetronome");
     n.api->startMetronome(n.engine);
     check_stream_after_start();
+}
+
+void RytmoClickerNative::reopen_closed_output() {
+    if (!ClickerAudio || !ClickerAudio->api->streamOpen) return;
+    const NativeEngine& n = *ClickerAudio;
+    if (n.api->streamOpen(n.engine)) return;
+    // An output that appeared since (a sound server started, an interface plugged in) is found only
+    // by a new initialisation: the module starts its audio library over, keeping sounds and callback.
+    debug_print(info_.name + " opening the audio output again");
+    n.api->initializeAudio(n.engine, app && app->debug ? 1 : 0);
 }
 
 void RytmoClickerNative::check_stream_after_start() {
@@ -137,8 +147,6 @@ void RytmoClickerNative::check_stream_after_start() {
     output_ok_ = open && running;
     if (output_ok_) return;
     debug_print(info_.name + (open ? " output stream did not start" : " has no output stream"));
-    if (stream_failure_reported_) return;
-    stream_failure_reported_ = true;
     if (MainApp* running_app = MainApp::get_running_app())
         running_app->show_error(Trans::_("The click cannot play: the audio output is not available"));
 }

@@ -42,7 +42,8 @@ public:
     void set_division(int division) override;
 
     bool has_native_engine() const;
-    // False once the module says the output stream is not open or not playing after a start.
+    // False when the module said, after the last start, that the output stream is not open or not
+    // playing; that start showed the error. Every start first opens an output that is not open.
     bool output_ok() const;
 
 protected:
@@ -59,6 +60,7 @@ private:
     void _load_backend();
     void _pass_audiofiles_to_backend();
     std::vector<float> _load_float32_from_wave_file(const std::string& file_path);
+    void reopen_closed_output();
     void check_stream_after_start();
     const NativeEngine& native(const char* operation) const;
 
@@ -67,7 +69,6 @@ private:
     MainApp* app = nullptr;
     std::optional<NativeEngine> ClickerAudio;
     bool output_ok_ = true;
-    bool stream_failure_reported_ = false;
     mutable std::recursive_mutex mutex_;  // footswitch (MIDI thread) and GUI may drive one engine
 };
 

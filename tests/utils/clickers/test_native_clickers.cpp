@@ -172,27 +172,40 @@ TEST_F(NativeClickerTest, EachEngineClassKeepsItsOwnLiveInstance) {
         e->destroy();
 }
 
-TEST_F(NativeClickerTest, StreamThatCannotPlayIsReportedOnceAndTheEngineStaysUsable) {
+// No output at start-up: every start first opens it again (a new initialisation of the module) and
+// tells the user when it still cannot play; once an output exists, the next start plays.
+TEST_F(NativeClickerTest, EveryStartWithTheOutputClosedOpensItAgainAndTellsWhenItStillFails) {
     pa.reset(/*stream_ok=*/0);
+    auto visual = std::make_shared<RecordingVisualClicker>();
+    app.app.set_visual_clicker(visual);
     auto engine = RytmoClickerPA::create();
-    engine->start(120, {2, 1, 1, 1}, 4);
-    EXPECT_FALSE(engine->output_ok());
-    engine->stop();
-    engine->start(100, {2, 1}, 8);
-    engine->set_bpm(90);
-    ASSERT_TRUE(wait_until([&] { return !app.errors.empty(); }));
-    process_events();
-    EXPECT_EQ(app.errors.size(), 1u);
-    // After a rebuild that can play, the click plays and nothing more is reported.
-    engine->destroy();
-    pa.reset(1);
-    engine = RytmoClickerPA::create();
+    const int id = last_created(pa);
+    for (size_t press = 1; press <= 2; ++press) {
+        pa.reset(0);
+        engine->start(120, {2, 1, 1, 1}, 4);
+        EXPECT_FALSE(engine->output_ok()) << press;
+        engine->stop();
+        EXPECT_THAT(calls_of(pa, id), ElementsAre("initializeAudio 0", "setClicks 2,1,1,1", "setBPM 120",
+                                                  "setDivision 4", "startMetronome", "stopMetronome"))
+            << press;
+        ASSERT_TRUE(wait_until([&] { return app.errors.size() == press; })) << press;
+    }
+    engine->set_bpm(90);  // the engine stays usable
+
+    pa.reset(/*stream_ok=*/1, 0.02);  // an output appeared
     engine->start(120, {2, 1, 1, 1}, 4);
     EXPECT_TRUE(engine->output_ok());
+    ASSERT_TRUE(wait_until([&] { return visual->size() >= 3; }));  // the click plays
     engine->stop();
+    engine->start(120, {2, 1, 1, 1}, 4);  // open now: not initialised again
+    engine->stop();
+    EXPECT_THAT(calls_of(pa, id), ElementsAre("initializeAudio 0", "setClicks 2,1,1,1", "setBPM 120",
+                                              "setDivision 4", "startMetronome", "stopMetronome",
+                                              "setClicks 2,1,1,1", "setBPM 120", "setDivision 4",
+                                              "startMetronome", "stopMetronome"));
     engine->destroy();
     process_events();
-    EXPECT_EQ(app.errors.size(), 1u);
+    EXPECT_EQ(app.errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
 }
 
 TEST_F(NativeClickerTest, FailingNativeCreationPrintsCannotLoadBackendAndConstructionFails) {

@@ -160,8 +160,9 @@ TEST_F(TabFixture, EngineThatCannotSoundReportsInsteadOfPlaying) {
         EXPECT_FALSE(tab->ids().button_metronome_play_pause->enabled()) << press;
         EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B))) << press;
     }
-    ASSERT_TRUE(test::wait_until([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors, std::vector<QString>{"The click cannot play: the audio output is not available"});
+    // Each press tells why (the shell's error box shows one box at a time).
+    ASSERT_TRUE(test::wait_until([&] { return errors.size() >= 2; }));
+    EXPECT_EQ(errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
     int starts = 0, stops = 0;
     for (const std::string& call : module.calls()) {
         starts += call.rfind("startMetronome", 0) == 0;
