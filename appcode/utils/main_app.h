@@ -103,7 +103,7 @@ public:
     bool capture_midi_note_for_mapper() const { return capture_midi_note_for_mapper_.load(); }
     void set_capture_midi_note_for_mapper(bool on);
     std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message() const;
-    // Observers of the property run on the storing thread.
+    // Any thread: stores at once; last_captured_midi_message_changed follows on the main thread.
     void set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMessage> message);
 
     // Online account.
