@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "appcode/utils/clock.h"
@@ -139,8 +140,9 @@ public:
 
     // Shows message (already translated) in the application's error box; any thread.
     void show_error(const QString& message);
-    // Presents an error box on the main thread; set by the application shell.
-    std::function<void(const QString& title, const QString& message)> error_presenter;
+    // Presents an error box on the main thread; set by the application shell (tests: ScopedErrorPresenter).
+    using ErrorPresenter = std::function<void(const QString& title, const QString& message)>;
+    ErrorPresenter error_presenter;
 
 signals:
     void screen_locked_changed(bool locked);
@@ -156,6 +158,22 @@ private:
     std::atomic<std::shared_ptr<const TransDict>> trans_;
     mutable std::mutex captured_mutex_;
     std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message_;
+};
+
+// Installs presenter as app's error presenter while alive, then puts back the one it replaced.
+class ScopedErrorPresenter {
+public:
+    ScopedErrorPresenter(MainApp& app, MainApp::ErrorPresenter presenter)
+        : app_(&app), previous_(std::exchange(app.error_presenter, std::move(presenter))) {}
+    ~ScopedErrorPresenter() {
+        if (app_) app_->error_presenter = std::move(previous_);
+    }
+    ScopedErrorPresenter(const ScopedErrorPresenter&) = delete;
+    ScopedErrorPresenter& operator=(const ScopedErrorPresenter&) = delete;
+
+private:
+    QPointer<MainApp> app_;
+    MainApp::ErrorPresenter previous_;
 };
 
 }  // namespace rvx

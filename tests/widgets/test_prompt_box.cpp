@@ -99,7 +99,7 @@ TEST_F(PromptTest, CancelWithoutActionOnlyFadesOut) {
 
 TEST_F(PromptTest, FailingActionIsReportedAndTheBoxStillCloses) {
     std::vector<QString> shown;
-    app->error_presenter = [&](const QString&, const QString& message) { shown.push_back(message); };
+    const ScopedErrorPresenter presenter(*app, [&](const QString&, const QString& message) { shown.push_back(message); });
     QPointer<ConfirmBox> box = new ConfirmBox("Delete?", [](const Json&) { throw std::runtime_error("locked"); });
     box->open(&form);
     box->ok();

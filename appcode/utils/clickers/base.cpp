@@ -1,6 +1,7 @@
 #include "appcode/utils/clickers/base.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/file_tools.h"
@@ -22,9 +23,9 @@ void RytmoClickerBase::visual_clicker_update(int count, int strength) noexcept {
     }
 }
 
-void RytmoClickerBase::set_sample_reader(SampleReader reader) {
+RytmoClickerBase::SampleReader RytmoClickerBase::exchange_sample_reader(SampleReader reader) {
     std::lock_guard<std::mutex> lock(g_reader_mutex);
-    g_reader = std::move(reader);
+    return std::exchange(g_reader, std::move(reader));
 }
 
 std::vector<float> RytmoClickerBase::read_samples(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "appcode/utils/misc.h"
+#include "appcode/utils/scoped_hook.h"
 
 namespace rvx {
 
@@ -31,12 +32,20 @@ public:
 
     // Reads the samples of one sound file; read_float32_wav unless a test installs another.
     using SampleReader = std::function<std::vector<float>(const std::string& path)>;
-    static void set_sample_reader(SampleReader reader);  // nullptr restores read_float32_wav
     static std::vector<float> read_samples(const std::string& path);
+
+private:
+    static SampleReader exchange_sample_reader(SampleReader reader);
+
+public:
+    // Installs a reader while alive; an empty one means read_float32_wav.
+    using ScopedSampleReader = ScopedHook<SampleReader, &RytmoClickerBase::exchange_sample_reader>;
 
     // The sample set of the application's audio_preferences; throws when none is chosen.
     static std::string chosen_sample_name(const MainApp& app);
 };
+
+using ScopedSampleReader = RytmoClickerBase::ScopedSampleReader;
 
 // The one live instance of an engine class: while anyone holds it, it is handed out again.
 template <class C>

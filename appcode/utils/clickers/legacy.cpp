@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "appcode/const.h"
 #include "appcode/utils/main_app.h"
@@ -35,12 +36,12 @@ WorkerClock& WorkerClock::steady() {
 
 InstanceSlot<LegacyClicker> LegacyClicker::slot_;
 
-void LegacyClicker::set_sound_player_factory(SoundPlayerFactory factory) {
+LegacyClicker::SoundPlayerFactory LegacyClicker::exchange_sound_player_factory(SoundPlayerFactory factory) {
     std::lock_guard<std::mutex> lock(g_factory_mutex);
-    g_factory = std::move(factory);
+    return std::exchange(g_factory, std::move(factory));
 }
 
-void LegacyClicker::set_worker_clock(WorkerClock* clock) { g_worker_clock.store(clock); }
+WorkerClock* LegacyClicker::exchange_worker_clock(WorkerClock* clock) { return g_worker_clock.exchange(clock); }
 
 std::shared_ptr<LegacyClicker> LegacyClicker::create() {
     auto [engine, live] = slot_.get_or_make([] { return std::make_shared<LegacyClicker>(Token{}); });

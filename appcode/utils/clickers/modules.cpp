@@ -5,6 +5,7 @@
 #include <QLibrary>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace rvx {
 namespace {
@@ -25,12 +26,12 @@ QString effective_dir(const QString& dir) {
 }
 }  // namespace
 
-void ClickerModules::set_search_dir(const QString& dir) {
+QString ClickerModules::exchange_search_dir(QString dir) {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    if (r.dir == dir) return;
-    r.dir = dir;
+    if (r.dir == dir) return dir;
     r.loaded.clear();
+    return std::exchange(r.dir, std::move(dir));
 }
 
 QString ClickerModules::search_dir() {

@@ -22,7 +22,7 @@ TEST(RealPaJack, DotsOfAMetronomeRowLightInOrderOnTheMainThread) {
     jack.export_default_server();
     ASSERT_TRUE(jack.route_alsa_default());
     TestApp app;
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     MetronomeTabStub tab;
     std::vector<int> lit;
     bool off_main_thread = false;
@@ -57,7 +57,7 @@ TEST(RealPaJack, AServerStartedAfterTheEngineIsTheOutputOfTheNextStart) {
     jack.export_default_server();
     ASSERT_TRUE(jack.route_alsa_default());  // ALSA's default leads to the server, not running yet
     TestApp app;
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     auto visual = std::make_shared<RecordingVisualClicker>();
     app.app.set_visual_clicker(visual);
     auto engine = RytmoClickerPA::create();

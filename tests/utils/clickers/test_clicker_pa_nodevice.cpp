@@ -18,7 +18,7 @@ TEST(RealPaNoDevice, EveryStartThatCannotPlayIsReportedAndStopAndDestroyStillWor
     setenv("JACK_DEFAULT_SERVER", "rvx-no-such-server", 1);
     setenv("PULSE_SERVER", "unix:/nonexistent/rvx-pulse", 1);
     TestApp app;
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     auto engine = RytmoClickerPA::create();
     engine->start(120, {2, 1, 1, 1}, 4);
     if (engine->output_ok()) {

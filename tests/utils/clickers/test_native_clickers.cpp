@@ -17,10 +17,7 @@ namespace {
 
 class NativeClickerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
-        pa.reset();
-    }
+    void SetUp() override { pa.reset(); }
     void TearDown() override {
         if (app.app.AudioClickerClass) app.app.AudioClickerClass.reset();
         app.app.set_visual_clicker(nullptr);
@@ -46,8 +43,9 @@ protected:
         return id;
     }
 
+    ScopedModuleFolder folder{RVX_FAKE_CLICKER_DIR};
     TestApp app{"linux", false, "wood"};
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     FakeModule pa{"rytmoclicker_pa"};
 };
 
@@ -239,7 +237,7 @@ class MissingModuleTest : public ::testing::TestWithParam<BannerCase> {};
 TEST_P(MissingModuleTest, PrintsTheBannerAndTheLoaderErrorInEveryMode) {
     TestApp app("linux", /*debug=*/false);
     QTemporaryDir empty;
-    ClickerModules::set_search_dir(empty.path());
+    const ScopedModuleFolder folder(empty.path());
     StdoutCapture out;
     EXPECT_THROW(GetParam().create(), BackendLoadError);
     const std::string eq(52, '=');
@@ -250,7 +248,6 @@ TEST_P(MissingModuleTest, PrintsTheBannerAndTheLoaderErrorInEveryMode) {
     EXPECT_THAT(error, HasSubstr("lib" + GetParam().module + ".so"));
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
     EXPECT_FALSE(ClickerModules::is_loaded(GetParam().module));
-    ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "appcode/utils/clickers/native.h"
@@ -73,13 +74,14 @@ struct TabFixture : test::DbTest {
     ScopedManualClock clock;
     std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
     std::vector<QString> errors;
+    std::optional<ScopedErrorPresenter> presenter;
     std::unique_ptr<MetronomeTabbedPanelItem> tab;
 
     void SetUp() override {
         DbTest::SetUp();
         start();
         app->_init_colors();
-        app->error_presenter = [this](const QString&, const QString& m) { errors.push_back(m); };
+        presenter.emplace(*app, [this](const QString&, const QString& m) { errors.push_back(m); });
         app->AudioClickerClass = engine;
         tab = std::make_unique<MetronomeTabbedPanelItem>();
         tab->resize(800, 360);
@@ -146,8 +148,8 @@ TEST_F(TabFixture, PlayPauseDrivesTheEngine) {
 
 // The PortAudio engine over the stand-in module, whose output stream does not play.
 TEST_F(TabFixture, EngineThatCannotSoundReportsInsteadOfPlaying) {
-    ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
-    test::ScopedSampleReader samples;
+    const ScopedModuleFolder folder(RVX_FAKE_CLICKER_DIR);
+    test::RecordingSampleReader samples;
     test::FakeModule module("rytmoclicker_pa");
     module.reset(/*stream_ok=*/0);
     app->audio_preferences = Json{{"sample_name", "default"}};
@@ -172,7 +174,6 @@ TEST_F(TabFixture, EngineThatCannotSoundReportsInsteadOfPlaying) {
     EXPECT_EQ(stops, 2) << "the engine is not left running";
     app->AudioClickerClass.reset();
     silent->destroy();
-    ClickerModules::set_search_dir(QString());
 }
 
 TEST_F(TabFixture, EngineGoneTogglesWithoutClick) {
