@@ -5,8 +5,12 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
@@ -35,11 +39,13 @@ public:
         if (it == sounds_.end()) return;
         voices_.push_back({it->second, 0});
     }
+    int pulls() const { return pulls_.load(std::memory_order_relaxed); }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return 1 << 16; }
 
 protected:
     qint64 readData(char* data, qint64 maxlen) override {
+        pulls_.fetch_add(1, std::memory_order_relaxed);
         const qint64 frames = maxlen / static_cast<qint64>(sizeof(float));
         auto* out = reinterpret_cast<float*>(data);
         std::fill(out, out + frames, 0.0f);
@@ -62,6 +68,7 @@ private:
         std::shared_ptr<const std::vector<float>> sound;
         size_t pos;
     };
+    std::atomic<int> pulls_{0};
     mutable std::mutex mutex_;
     std::map<int, std::shared_ptr<const std::vector<float>>> sounds_;
     std::vector<Voice> voices_;
@@ -87,11 +94,13 @@ public:
 protected:
     void run() override {
         {
+            // The sink keeps the buffer size it chooses: Qt 6.4's PulseAudio sink pulls 16 kB at a
+            // time and, given a buffer below about 12 kB (a 20 ms one), never pulls, so nothing sounds.
             QAudioSink sink(device_, format_);
-            sink.setBufferSize(static_cast<qsizetype>(SoundPlayer::SAMPLE_RATE / 50) * sizeof(float));  // 20 ms
             sink.start(&mixer_);
             const bool playing = sink.error() == QAudio::NoError;
             if (!playing) debug_print("sound player: the output did not start");
+            else wait_until_playing();
             started_.set_value(playing);
             exec();
             sink.stop();
@@ -101,6 +110,21 @@ protected:
     }
 
 private:
+    // A sound started while the stream still starts loses its beginning (seen with PulseAudio in the
+    // first 40 ms): the player is ready once the sink pulls again after filling its buffer.
+    void wait_until_playing() {
+        const int filled = mixer_.pulls();
+        QEventLoop loop;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (mixer_.pulls() > filled || waited.elapsed() > 500) loop.quit();
+        });
+        poll.start(5);
+        loop.exec();
+    }
+
     const QAudioDevice device_;
     const QAudioFormat format_;
     Mixer& mixer_;
