@@ -261,3 +261,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.module; });
 
 }  // namespace
+
+namespace {
+
+// A test's folder guard puts back the folder it replaced, also inside another test's guard.
+TEST(ModuleFolder, GuardsNestAndPutBackTheFolderTheyReplaced) {
+    const QString program_folder = ClickerModules::search_dir();
+    QTemporaryDir empty;
+    {
+        const ScopedModuleFolder outer(RVX_FAKE_CLICKER_DIR);
+        {
+            const ScopedModuleFolder inner(empty.path());
+            EXPECT_EQ(ClickerModules::search_dir(), empty.path());
+        }
+        EXPECT_EQ(ClickerModules::search_dir(), RVX_FAKE_CLICKER_DIR);
+    }
+    EXPECT_EQ(ClickerModules::search_dir(), program_folder);
+}
+
+}  // namespace
