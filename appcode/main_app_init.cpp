@@ -49,7 +49,6 @@ PlaySoundButton::SamplePlayer preview_player() {
         if (!player) player = make_sound_player();
         player->load(kPreview, std::move(samples));
         player->play(kPreview);
-
         return player->has_output();
     };
 }

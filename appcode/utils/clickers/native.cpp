@@ -137,7 +137,8 @@ void RytmoClickerNative::reopen_closed_output() {
     // An output that appeared since (a sound server started, an interface plugged in) is found only
     // by a new initialisation: the module starts its audio library over, keeping sounds and callback.
     debug_print(info_.name + " opening the audio output again");
-    n.api->initializeAudio(n.engine, app && app->debug ? 1 : 0);
+    const MainApp* running_app = MainApp::get_running_app();
+    n.api->initializeAudio(n.engine, running_app && running_app->debug ? 1 : 0);
 }
 
 void RytmoClickerNative::check_stream_after_start() {
