@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ class RunningAppTest : public ::testing::Test {
 protected:
     void build(const std::string& device = "linux", QSize size = {800, 360}) {
         set_density(1.0);
-        ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
+        modules.emplace(RVX_FAKE_CLICKER_DIR);
         app = std::make_unique<MainApp>();
         app->device = device;
         static int n = 0;
@@ -45,7 +46,7 @@ protected:
         delete root;
         root = nullptr;
         app.reset();
-        ClickerModules::set_search_dir({});
+        modules.reset();
     }
 
     ScreenManager* sm() const { return qobject_cast<ScreenManager*>(app->sm.data()); }
@@ -88,6 +89,7 @@ protected:
         return q.value(0).toInt();
     }
 
+    std::optional<ScopedModuleFolder> modules;
     std::unique_ptr<MainApp> app;
     QWidget* root = nullptr;
     std::vector<QString> errors;

@@ -23,6 +23,7 @@
 #include "appcode/utils/clock.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
+#include "appcode/utils/network/request.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
@@ -31,6 +32,7 @@
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/small_widgets.h"
+#include "kivy_translate/kvtranslate.h"
 
 namespace {
 using namespace rvx;
@@ -114,6 +116,17 @@ Arrange open_from_settings(const QString& screen = {}, const std::function<void(
         wait_seconds(0.3);
         if (then && ScreenHelper::opened_screen) then(*ScreenHelper::opened_screen);
     };
+}
+
+// The waiting popup of a web request as the web client opens it, over the hub.
+QObject* open_waiting_popup(MainApp& app) {
+    return app.waiting_popup_factory ? app.waiting_popup_factory(nullptr) : nullptr;
+}
+
+// The same popup turned into the notice of an outcome (the server's text of a refused login).
+void show_waiting_notice(MainApp& app, QWidget&) {
+    if (auto* view = dynamic_cast<WaitingPopupView*>(open_waiting_popup(app)))
+        view->show_outcome("The user name or the password is not correct, please try again", Trans::_("ok"));
 }
 
 // One page with every widget kind of the toolkit.
@@ -212,10 +225,8 @@ const std::vector<Shot>& screens() {
         // A start that fails for want of the click module: a long reason.
         {"startup_failure_module", [](QSize s) {
              QTemporaryDir empty;
-             ClickerModules::set_search_dir(empty.path());
-             QImage image = shoot_program(s);
-             ClickerModules::set_search_dir({});
-             return image;
+             ClickerModules::ScopedFolder folder(empty.path());
+             return shoot_program(s);
          }},
         {"settings", [](QSize s) { return shoot_program(s, open_from_settings()); }},
         {"preferences", [](QSize s) { return shoot_program(s, open_from_settings("screen_preferences")); }},
@@ -230,6 +241,10 @@ const std::vector<Shot>& screens() {
                                   }));
          }},
         {"platform", [](QSize s) { return shoot_program(s, open_from_settings("screen_platform")); }},
+        // The guard of the online account while nobody is logged in.
+        {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
+        {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},
+        {"waiting_popup_notice", [](QSize s) { return shoot_program(s, show_waiting_notice); }},
         {"gallery", shoot_gallery, {{1000, 720}}},
     };
     return list;

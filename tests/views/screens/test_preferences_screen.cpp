@@ -172,11 +172,12 @@ TEST_F(PreferencesTest, AnEngineChangeThatFailsIsTakenBack) {
     toggle(screen, "legacy_clicker_engine");  // stored: legacy on
     ASSERT_EQ(app->AudioClickerClass->name(), "Legacy Rytmoclicker");
     // The native engine cannot read its samples now; the fallback engine reads them at play time.
-    RytmoClickerBase::set_sample_reader([](const std::string& path) -> std::vector<float> {
-        throw std::runtime_error("No such file: " + path);
-    });
-    toggle(screen, "legacy_clicker_engine");
-    RytmoClickerBase::set_sample_reader(nullptr);
+    {
+        ScopedSampleReader unreadable([](const std::string& path) -> std::vector<float> {
+            throw std::runtime_error("No such file: " + path);
+        });
+        toggle(screen, "legacy_clicker_engine");
+    }
     PreferencesDescriptionSwitch* row = screen->row("legacy_clicker_engine");
     EXPECT_TRUE(row->button()->isChecked());
     EXPECT_EQ(row->switch_state(), true);
