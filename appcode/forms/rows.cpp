@@ -6,6 +6,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/widgets/markup.h"
+#include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
 
@@ -87,8 +88,8 @@ void SelectRow::paint_face(QPainter& p) const {
 ActionRow::ActionRow(ActionRowHost* root, ActionRowCaptions captions, QWidget* parent)
     : QWidget(parent), w_root_(root) {
     if (!root) throw std::invalid_argument("an action row needs the popup it acts on");
-    close_button_ = caption_button(captions.close_button_text, "Close", this);
-    save_button_ = caption_button(captions.save_button_text, "Save", this);
+    close_button_ = caption_button(captions.close_button_text, N_("Close"), this);
+    save_button_ = caption_button(captions.save_button_text, N_("Save"), this);
     close_button_->bind_release([this] { w_root_->dismiss(); });
     save_button_->bind_release([this] { w_root_->save_form(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
