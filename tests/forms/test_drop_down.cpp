@@ -272,3 +272,32 @@ TEST_F(DropDownTest, TheOpenListGoesWithItsTrigger) {
     EXPECT_TRUE(list.isNull());
     EXPECT_TRUE(opener.isNull());
 }
+
+// Closing the list leaves the focus where it was: it never moves on to a text input of the form,
+// which on the kiosk would bring the on-screen keyboard up after every choice.
+TEST_F(DropDownTest, ChoosingLeavesTheFocusAlone) {
+    make(kChoices);
+    auto* name = new FormTextInput("name", window.get());
+    name->setGeometry(40, 260, 300, 36);
+    name->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (bool by_mouse : {false, true}) {
+        trigger->setFocus();
+        ASSERT_TRUE(trigger->hasFocus());
+        if (by_mouse) {
+            QTest::mouseClick(trigger, Qt::LeftButton);
+            FormDropDownList* list = dropdown()->list();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->row_rect(1).center());
+        } else {
+            choose(1);
+        }
+        EXPECT_FALSE(dropdown()->is_open());
+        EXPECT_FALSE(name->hasFocus()) << (by_mouse ? "mouse" : "touch");
+        // Closed without a choice, by a click outside.
+        QTest::mouseClick(trigger, Qt::LeftButton);
+        QTest::mouseClick(dropdown(), Qt::LeftButton, {}, {460, 300});
+        EXPECT_FALSE(dropdown()->is_open());
+        EXPECT_FALSE(name->hasFocus()) << (by_mouse ? "mouse" : "touch") << ", closed outside";
+    }
+}
