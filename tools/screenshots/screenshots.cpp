@@ -121,6 +121,14 @@ Arrange open_from_settings(const QString& screen = {}, const std::function<void(
     };
 }
 
+// The settings tab with the tile of a caption id pressed and released.
+Arrange press_settings_tile(const QString& caption_id) {
+    return [caption_id](MainApp& app, QWidget& window) {
+        show_tab(app, "tab_settings");
+        if (auto* tile = window.findChild<QAbstractButton*>("settings_tile_" + caption_id)) tile->click();
+    };
+}
+
 // The waiting popup of a web request as the web client opens it, over the hub.
 QObject* open_waiting_popup(MainApp& app) {
     return app.waiting_popup_factory ? app.waiting_popup_factory(nullptr) : nullptr;
@@ -354,6 +362,8 @@ const std::vector<Shot>& screens() {
                                   }));
          }},
         {"platform", [](QSize s) { return shoot_program(s, open_from_settings("screen_platform")); }},
+        {"click_sounds", [](QSize s) { return shoot_program(s, press_settings_tile("sounds")); }},
+        {"language", [](QSize s) { return shoot_program(s, press_settings_tile("language")); }},
         // The guard of the online account while nobody is logged in.
         {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
         {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},

@@ -4,12 +4,15 @@
 #include <QResizeEvent>
 #include <cmath>
 
+#include "appcode/forms/popups/popup_select_click_sound.h"
+#include "appcode/forms/popups/popup_select_language.h"
 #include "appcode/utils/decorators.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/settings/tile_columns.h"
 #include "appcode/widgets/buttons.h"
+#include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
 
@@ -124,9 +127,13 @@ void SettingsTabbedPanelItem::show_preferences() { ScreenHelper::open(QStringLit
 void SettingsTabbedPanelItem::show_songs() { ScreenHelper::open(QStringLiteral("screen_song_list")); }
 void SettingsTabbedPanelItem::show_playlists() { ScreenHelper::open(QStringLiteral("screen_playlist_list")); }
 
-void SettingsTabbedPanelItem::show_click_sounds_popup() {}
+// The popups open over the application's window; each press makes a new one, titled in the language
+// of the moment.
+void SettingsTabbedPanelItem::show_click_sounds_popup() { (new PopupSelectClickSound(Trans::_("Click sound")))->open(); }
 
-void SettingsTabbedPanelItem::show_switch_language_popup() {}
+void SettingsTabbedPanelItem::show_switch_language_popup() {
+    (new PopupSelectLanguage(Trans::_("Set language")))->open();
+}
 
 void SettingsTabbedPanelItem::configure_footswitch() {
     ScreenHelper::open(QStringLiteral("screen_footswitch_configuration"));
