@@ -350,6 +350,13 @@ const std::vector<Shot>& screens() {
              return shoot_program(s);
          }},
         {"settings", [](QSize s) { return shoot_program(s, open_from_settings()); }},
+        // The longer German captions.
+        {"settings_de", [](QSize s) {
+             return shoot_program(s, [](MainApp& app, QWidget& window) {
+                 app._init_translations("DE");
+                 open_from_settings()(app, window);
+             });
+         }},
         {"preferences", [](QSize s) { return shoot_program(s, open_from_settings("screen_preferences")); }},
         {"about", [](QSize s) { return shoot_program(s, open_from_settings("screen_about")); }},
         // The about screen on its longest page.

@@ -39,6 +39,11 @@ protected:
     static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
     static void save(SelectionPopup* p) { tap(p->action_row()->save_button()); }
     static void close(SelectionPopup* p) { tap(p->action_row()->close_button()); }
+    // Waits until the popup has faded out and gone.
+    static bool gone(SelectionPopup* p) {
+        QPointer<SelectionPopup> alive(p);
+        return test::wait_until([&] { return !alive; });
+    }
     static std::vector<QString> selected(const SelectionPopup* p) {
         std::vector<QString> out;
         for (SelectRow* r : p->rows())
@@ -141,9 +146,9 @@ TEST_F(SelectionPopupTest, ClosingStoresNothingAndTheNextOpeningMarksThePrevious
     close(first);
     EXPECT_EQ(data_version(), version);
     EXPECT_EQ(app->AudioClickerClass, engine);
-    ASSERT_TRUE(test::wait_until([&] { return !first->is_open(); }));
-    auto* second = press_tile<PopupSelectClickSound>("sounds");
-    EXPECT_NE(second, first);  // a new popup at every press
+    ASSERT_TRUE(gone(first));
+    auto* second = press_tile<PopupSelectClickSound>("sounds");  // a new popup at every press
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(selected(second), std::vector<QString>{"cowbell"});
 }
 
@@ -226,7 +231,7 @@ TEST_F(LanguagePopupTest, ClosingChangesNothing) {
     EXPECT_EQ(data_version(), version);
     EXPECT_EQ(app->settings.value("lang", ""), "EN");
     EXPECT_EQ(Trans::_("Save"), "Save");
-    ASSERT_TRUE(test::wait_until([&] { return !popup->is_open(); }));
+    ASSERT_TRUE(gone(popup));
     EXPECT_EQ(selected(press_tile<PopupSelectLanguage>("language")), std::vector<QString>{"EN"});
 }
 
@@ -261,7 +266,7 @@ TEST_F(LanguagePopupTest, ALanguageWhoseCatalogueCannotBeLoadedIsNeitherUsedNorS
         EXPECT_EQ(hub()->headers().back()->label(), "Settings") << damaged;
         ASSERT_TRUE(test::wait_until([this] { return !errors.empty(); })) << damaged;
         close(popup);
-        ASSERT_TRUE(test::wait_until([&] { return !popup->is_open(); }));
+        ASSERT_TRUE(gone(popup));
     }
     // The next start takes the stored language as ever.
     EXPECT_EQ(stored("lang"), "EN");
