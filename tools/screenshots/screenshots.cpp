@@ -357,8 +357,17 @@ const std::vector<Shot>& screens() {
                  open_from_settings()(app, window);
              });
          }},
-        {"preferences", [](QSize s) { return shoot_program(s, open_from_settings("screen_preferences")); }},
-        {"about", [](QSize s) { return shoot_program(s, open_from_settings("screen_about")); }},
+        // A walk through the tiles: what each one opens (the tab itself while its screen is not there).
+        {"tile_account", [](QSize s) { return shoot_program(s, press_settings_tile("account")); }},
+        {"tile_preferences", [](QSize s) { return shoot_program(s, press_settings_tile("preferences")); }},
+        {"tile_songs", [](QSize s) { return shoot_program(s, press_settings_tile("songs")); }},
+        {"tile_playlists", [](QSize s) { return shoot_program(s, press_settings_tile("playlists")); }},
+        {"tile_sounds", [](QSize s) { return shoot_program(s, press_settings_tile("sounds")); }},
+        {"tile_language", [](QSize s) { return shoot_program(s, press_settings_tile("language")); }},
+        {"tile_footswitch", [](QSize s) { return shoot_program(s, press_settings_tile("footswitch")); }},
+        {"tile_backups", [](QSize s) { return shoot_program(s, press_settings_tile("backups")); }},
+        {"tile_partners", [](QSize s) { return shoot_program(s, press_settings_tile("partners")); }},
+        {"tile_help", [](QSize s) { return shoot_program(s, press_settings_tile("help/info")); }},
         // The about screen on its longest page.
         {"about_page3", [](QSize s) {
              return shoot_program(s, open_from_settings("screen_about", [](QWidget& screen) {
@@ -369,8 +378,6 @@ const std::vector<Shot>& screens() {
                                   }));
          }},
         {"platform", [](QSize s) { return shoot_program(s, open_from_settings("screen_platform")); }},
-        {"click_sounds", [](QSize s) { return shoot_program(s, press_settings_tile("sounds")); }},
-        {"language", [](QSize s) { return shoot_program(s, press_settings_tile("language")); }},
         // The guard of the online account while nobody is logged in.
         {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
         {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},
