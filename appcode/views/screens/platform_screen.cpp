@@ -8,7 +8,7 @@
 #include "appcode/utils/misc.h"
 #include "appcode/views/base_screen.h"
 #include "appcode/views/screen_helper.h"
-#include "appcode/views/screens/screen_header.h"
+#include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/small_widgets.h"
 
 namespace rvx {

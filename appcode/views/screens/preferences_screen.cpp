@@ -12,7 +12,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
-#include "appcode/views/screens/screen_header.h"
+#include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/small_widgets.h"
 
 namespace rvx {

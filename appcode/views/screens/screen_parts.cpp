@@ -1,4 +1,4 @@
-#include "appcode/views/screens/screen_header.h"
+#include "appcode/views/screens/screen_parts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
