@@ -26,6 +26,7 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_partners.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
 #include "kivy_translate/kvtranslate.h"
@@ -336,6 +337,7 @@ void MainApp::_init_screens() {
     auto* manager = new ScreenManager();
     sm = manager;
     manager->add_widget(new HubScreen("hub", default_hub_tabs()));
+    ScreenPartners::register_screen();
 }
 
 void MainApp::_show_debug_info() {

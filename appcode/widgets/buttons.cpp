@@ -101,7 +101,7 @@ QSize Button::minimumSizeHint() const { return QSize(static_cast<int>(dp(16)), s
 void Button::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = tint(isDown() ? kButtonDown : kButtonNormal, effective_background());
+    QColor fill = tint(shows_down() ? kButtonDown : kButtonNormal, effective_background());
     if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.5);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
@@ -116,6 +116,23 @@ QColor ButtonYellow::effective_background() const {
 }
 QColor ButtonGreen::effective_background() const {
     return palette_color(&ColorPallet::green, QColor::fromRgbF(0, 1, 0));
+}
+
+// --- ToggleButton ---
+
+ToggleButton::ToggleButton(QWidget* parent) : Button(parent) { init(); }
+ToggleButton::ToggleButton(const QString& text, QWidget* parent) : Button(text, parent) { init(); }
+
+void ToggleButton::init() {
+    connect(this, &QAbstractButton::pressed, this,
+            [this] { set_state(state_ == QLatin1String("down") ? QStringLiteral("normal") : QStringLiteral("down")); });
+}
+
+void ToggleButton::set_state(const QString& state) {
+    if (state == state_) return;
+    state_ = state;
+    update();
+    run_guarded([&] { emit state_changed(state_); });
 }
 
 // --- SymbolButton ---

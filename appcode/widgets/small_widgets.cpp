@@ -125,6 +125,20 @@ QString HyperlinkLabel::ref_at(const QPoint& pos) const {
     return renderer_.anchor_at(QPointF(pos), text_rect());
 }
 
+void HyperlinkLabel::bind_link_text(const QString& message_id) {
+    link_id_ = message_id;
+    if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
+    reset_label();
+}
+
+void HyperlinkLabel::reset_label() {
+    if (link_id_.isEmpty()) {
+        Label::reset_label();
+        return;
+    }
+    set_text(QStringLiteral("[ref=url][u]") + translated(link_id_) + QStringLiteral("[/u][/ref]"));
+}
+
 void HyperlinkLabel::on_ref_press(const QString& ref) {
     if (ref == QLatin1String("url")) {
         open_web_address(url);

@@ -5,16 +5,19 @@
 // Files are OUTDIR/SCREEN_WIDTHxHEIGHT.png. Runs on any Qt platform: offscreen, or under
 // xvfb-run for the X11 look. A new screen is one entry of screens() below.
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "appcode/utils/clickers/base.h"
@@ -23,6 +26,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/screen_helper.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
@@ -90,6 +94,39 @@ void play_metronome(MainApp& app, QWidget&) {
     if (auto* t = dynamic_cast<TabInit*>(tab)) t->init();  // binds the engine again
     if (auto* t = dynamic_cast<TabPlayable*>(tab)) t->play_pause();
     RytmoClickerBase::visual_clicker_update(1, 2);
+}
+
+// A logo as the partners reply carries it: a PNG in Base64.
+std::string logo_base64(const QColor& color, const QString& text) {
+    QImage logo(240, 160, QImage::Format_ARGB32);
+    logo.fill(color);
+    QPainter p(&logo);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(36);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(logo.rect(), Qt::AlignCenter, text);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return bytes.toBase64().toStdString();
+}
+
+// The partners screen over a list cached in this run (English partners and one Polish one).
+void open_partners(MainApp& app, QWidget&) {
+    Json partners = Json::object();
+    const std::vector<std::tuple<const char*, QColor, const char*>> offers = {
+        {"Drum Shop", QColor(0xC0, 0x39, 0x2B), "EN"}, {"Stage Gear", QColor(0x27, 0x74, 0xAE), "EN"},
+        {"Sklep", QColor(0x1E, 0x84, 0x49), "PL"},      {"Sticks & Co", QColor(0x8E, 0x44, 0xAD), "EN"},
+        {"Click Lab", QColor(0xD3, 0x54, 0x00), "EN"}};
+    for (const auto& [name, color, lang] : offers)
+        partners[name] = Json{{"langs", {lang}}, {"img", logo_base64(color, name)}, {"ext", "png"},
+                              {"link", "https://partner.example/"}};
+    app.partners_cached = partners;
+    ScreenHelper::open("screen_partners");
 }
 
 // One page with every widget kind of the toolkit.
@@ -173,14 +210,14 @@ QImage shoot_gallery(QSize size) {
     return page.grab().toImage();
 }
 
-struct Screen {
+struct ScreenShot {
     const char* name;
     std::function<QImage(QSize)> shoot;
     std::vector<QSize> sizes = kScreenSizes;
 };
 
-const std::vector<Screen>& screens() {
-    static const std::vector<Screen> list = {
+const std::vector<ScreenShot>& screens() {
+    static const std::vector<ScreenShot> list = {
         {"hub", [](QSize s) { return shoot_program(s); }},
         {"metronome_playing", [](QSize s) { return shoot_program(s, play_metronome); }},
         // A start that fails: a text file where the database should be.
@@ -193,6 +230,7 @@ const std::vector<Screen>& screens() {
              ClickerModules::set_search_dir({});
              return image;
          }},
+        {"partners", [](QSize s) { return shoot_program(s, open_partners); }},
         {"gallery", shoot_gallery, {{1000, 720}}},
     };
     return list;
@@ -205,7 +243,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front().startsWith('-')) {
         QString names;
-        for (const Screen& s : screens()) names += QString(" ") + s.name;
+        for (const ScreenShot& s : screens()) names += QString(" ") + s.name;
         print_warning("usage: rvx_screenshots OUTDIR [SCREEN...]; screens:" + names.toStdString());
         return 2;
     }
@@ -213,7 +251,7 @@ int main(int argc, char** argv) {
     const QStringList wanted = args.mid(1);
     for (const QString& name : wanted) {
         bool known = false;
-        for (const Screen& s : screens()) known = known || name == s.name;
+        for (const ScreenShot& s : screens()) known = known || name == s.name;
         if (!known) {
             print_warning("no screen " + name.toStdString());
             return 2;
@@ -224,7 +262,7 @@ int main(int argc, char** argv) {
     // program finds them.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     int status = 0;
-    for (const Screen& screen : screens()) {
+    for (const ScreenShot& screen : screens()) {
         if (!wanted.isEmpty() && !wanted.contains(screen.name)) continue;
         for (QSize size : screen.sizes) {
             const QString file = QString("%1/%2_%3x%4.png").arg(out, screen.name).arg(size.width()).arg(size.height());
