@@ -13,6 +13,7 @@
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/widgets/buttons.h"
+#include "appcode/widgets/drag_scroll.h"
 #include "appcode/widgets/small_widgets.h"
 
 namespace rvx {
@@ -81,6 +82,8 @@ ScreenPartners::ScreenPartners(const QString& name, QWidget* parent)
     strip_row_->setSpacing(gap);
     strip_row_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     area_->setWidget(strip_);
+    drag_ = new DragScroll(area_);
+    drag_->watch(strip_);
     area_->installEventFilter(this);
     column->addWidget(area_, 100);
 
@@ -136,6 +139,7 @@ void ScreenPartners::show_elements() {
         tile->setObjectName(QStringLiteral("partner_tile"));
         tile->setToolTip(partner.name);
         strip_row_->addWidget(tile);
+        drag_->watch(tile);
         tile->show();
     }
     size_tiles();

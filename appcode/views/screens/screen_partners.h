@@ -12,6 +12,7 @@ class QScrollArea;
 namespace rvx {
 
 class ClickableImageBox;
+class DragScroll;
 class HyperlinkLabel;
 class IfBlock;
 class ScreenHeader;
@@ -19,8 +20,8 @@ class ToggleButton;
 
 // The partner offers: one logo tile per partner (releasing it opens the partner's page), only the
 // partners of the user's language unless the header's toggle is down, and below them the donation
-// and the become-a-partner links. The list is asked from the server once per run, then drawn
-// from MainApp::partners_cached.
+// and the become-a-partner links. The tiles scroll sideways by dragging them or the bar. The list
+// is asked from the server once per run, then drawn from MainApp::partners_cached.
 class ScreenPartners : public RvxScreen, public ApiPartnersCaller {
     Q_OBJECT
 public:
@@ -64,6 +65,7 @@ private:
     ScreenHeader* header_;
     ToggleButton* toggle_;
     QScrollArea* area_;
+    DragScroll* drag_;
     QWidget* strip_;
     QHBoxLayout* strip_row_;
     IfBlock* donation_block_;
