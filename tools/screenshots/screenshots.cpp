@@ -22,7 +22,10 @@
 
 #include "appcode/forms/drop_down.h"
 #include "appcode/forms/inputs.h"
+#include "appcode/forms/popups/popup_login_form.h"
+#include "appcode/forms/popups/popup_online_account.h"
 #include "appcode/forms/rows.h"
+#include "appcode/queries/user.h"
 #include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/clock.h"
@@ -31,6 +34,7 @@
 #include "appcode/utils/network/request.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_backups.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
@@ -132,6 +136,40 @@ void open_partners(MainApp& app, QWidget&) {
                               {"link", "https://partner.example/"}};
     app.partners_cached = partners;
     ScreenHelper::open("screen_partners");
+}
+
+// The account record of a logged-in user.
+void log_in(MainApp& app) {
+    UserQueries().update_token("anna.nowak", QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")));
+    app._init_online_account();
+}
+
+// The login popup with a user name typed; with errors, Log in pressed on empty fields.
+void open_login(MainApp&, QWidget&, bool with_errors) {
+    PopupLoginForm* form = open_login_popup(Trans::_("Online account"));
+    if (with_errors) {
+        form->save_form();
+        return;
+    }
+    form->username_input()->setText("anna.nowak");
+    form->password_input()->setText("secret");
+}
+
+void open_account(MainApp& app, QWidget&) {
+    log_in(app);
+    open_online_account_popup();
+}
+
+// The backups screen with the account's list shown and one backup picked.
+void open_backups(MainApp& app, QWidget&) {
+    log_in(app);
+    ScreenHelper::open("screen_backups");
+    auto* screen = qobject_cast<ScreenBackups*>(ScreenHelper::opened_screen.data());
+    if (!screen) return;
+    screen->set_backups_list(Json{{"2024-03-01 18:30 (12 songs, 3 playlists)", "b3"},
+                                  {"2024-02-14 09:05 (11 songs, 3 playlists)", "b2"},
+                                  {"2024-01-20 21:47 (8 songs, 1 playlist)", "b1"}});
+    if (screen->rows().size() > 1) screen->rows()[1]->set_as_selected();
 }
 
 // The waiting popup of a web request as the web client opens it, over the hub.
@@ -355,6 +393,10 @@ const std::vector<ScreenShot>& screens() {
              return shoot_program(s);
          }},
         {"partners", [](QSize s) { return shoot_program(s, open_partners); }},
+        {"backups", [](QSize s) { return shoot_program(s, open_backups); }},
+        {"login", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { open_login(a, w, false); }); }},
+        {"login_errors", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { open_login(a, w, true); }); }},
+        {"online_account", [](QSize s) { return shoot_program(s, open_account); }},
         // The guard of the online account while nobody is logged in.
         {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
         {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},
