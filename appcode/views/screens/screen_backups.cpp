@@ -91,6 +91,10 @@ void ScreenBackups::on_backups_list() {
             pick_listed = pick_listed || picked;
             auto* row = new SelectRow(QString::fromStdString(label), value,
                                       {.selected = picked, .callback = [this] { _set_selected_row(); }}, list_);
+            // The server's label is shown as text: tags in it are no markup (a row without icon).
+            TextStyle style = row->text_style();
+            style.markup = false;
+            row->set_text_style(style);
             rows_layout_->insertWidget(at++, row);
         }
     }

@@ -137,7 +137,6 @@ void ScreenPartners::show_elements() {
     for (const PartnerTile& partner : partners_.elements()) {
         auto* tile = new ClickableImageBox(partner.link, partner.logo_path, strip_);
         tile->setObjectName(QStringLiteral("partner_tile"));
-        tile->setToolTip(partner.name);
         strip_row_->addWidget(tile);
         drag_->watch(tile);
         tile->show();

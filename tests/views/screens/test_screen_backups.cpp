@@ -124,6 +124,11 @@ TEST_F(ScreenBackupsTest, ARefreshKeepsThePickOnlyWhileItsBackupIsListed) {
     serve_list("{}");
     press(screen->refresh_button());
     EXPECT_TRUE(screen->rows().empty());
+
+    serve_list(R"({"[size=90][color=ff0000]big[/color] & [ref=url]link[/ref]": "4"})");  // shown as it stands
+    press(screen->refresh_button());
+    ASSERT_EQ(screen->rows().size(), 1u);
+    EXPECT_EQ(screen->rows().front()->shown_text(), "[size=90][color=ff0000]big[/color] & [ref=url]link[/ref]");
 }
 
 TEST_F(ScreenBackupsTest, AFailedRefreshOrRestoreChangesNothing) {

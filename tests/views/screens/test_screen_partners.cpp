@@ -69,15 +69,20 @@ TEST_F(ScreenPartnersTest, ShowsTheLanguagesPartnersAndAllWithTheToggle) {
     EXPECT_EQ(QFileInfo(tile->source()).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
 }
 
-TEST_F(ScreenPartnersTest, ATileOpensItsPageOnlyWhenItIsAWebAddress) {
-    serve(Json{{"A", partner({"PL"}, "https://a.example/offer")},
-               {"B", partner({"PL"}, "javascript:alert(1)")},
-               {"C", partner({"PL"}, "file:///etc/passwd")}});
+TEST_F(ScreenPartnersTest, HostileNamesAndLinksStayHarmless) {
+    serve(Json{{"../../escape", partner({"PL"}, "https://a.example/offer")},
+               {"<img src=x>", partner({"PL"}, "javascript:alert(1)")},
+               {"/etc/passwd", partner({"PL"}, "file:///etc/passwd")},
+               {"ext", partner({"PL"}, "https://d.example/", "../../sh")}});
     ScreenPartners* screen = open();
     ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(screen->tiles().size(), 3u);
-    for (ClickableImageBox* tile : screen->tiles()) click(tile);
-    EXPECT_THAT(platform.opened_urls, ElementsAre("https://a.example/offer"));
+    ASSERT_EQ(screen->tiles().size(), 3u);  // no logo file can be made for a foreign extension
+    for (ClickableImageBox* tile : screen->tiles()) {
+        EXPECT_EQ(QFileInfo(tile->source()).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+        EXPECT_TRUE(QFileInfo(tile->source()).isFile());
+        click(tile);
+    }
+    EXPECT_THAT(platform.opened_urls, ElementsAre("https://a.example/offer"));  // only web addresses open
 }
 
 TEST_F(ScreenPartnersTest, DraggingTheTilesScrollsThemAndOpensNothing) {
