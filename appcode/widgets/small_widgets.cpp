@@ -127,17 +127,15 @@ QString HyperlinkLabel::ref_at(const QPoint& pos) const {
 }
 
 void HyperlinkLabel::bind_link_text(const QString& message_id) {
-    link_id_ = message_id;
-    if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
-    reset_label();
+    if (link_.bind(this, message_id, TextLookup::table)) reset_label();
 }
 
 void HyperlinkLabel::reset_label() {
-    if (link_id_.isEmpty()) {
+    if (!link_.bound()) {
         Label::reset_label();
         return;
     }
-    set_text(QStringLiteral("[ref=url][u]") + translated(link_id_) + QStringLiteral("[/u][/ref]"));
+    set_text(QStringLiteral("[ref=url][u]") + link_.text() + QStringLiteral("[/u][/ref]"));
 }
 
 void HyperlinkLabel::on_ref_press(const QString& ref) {

@@ -89,7 +89,7 @@ protected:
 
 private:
     void init();
-    QString link_id_;
+    TextBinding link_;
 };
 
 // Shows its children while should_display is true; hiding takes them out of the row and keeps
