@@ -179,6 +179,19 @@ TEST_F(ScreenPartnersTest, NothingIsCachedWhenTheListIsEmptyOrFails) {
     EXPECT_EQ(http.requests().size(), 2u);
 }
 
+TEST_F(ScreenPartnersTest, ANetworkQueryThatFailsCountsAsNoNetwork) {
+    serve(two_partners());
+    app->device = "android";
+    platform.name = "android";
+    platform.network_query_fails = true;
+    ScreenPartners* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(popup().text, "No network connection");
+    EXPECT_EQ(popup().ok_text, "ok");
+    EXPECT_TRUE(http.requests().empty());
+    EXPECT_TRUE(screen->tiles().empty());
+}
+
 TEST_F(ScreenPartnersTest, TheDonationLinkHidesWhereDonationsAreDisabled) {
     for (bool disabled : {false, true}) {
         app->disabled_features.clear();
