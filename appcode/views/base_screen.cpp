@@ -1,5 +1,8 @@
 #include "appcode/views/base_screen.h"
 
+#include <QColor>
+#include <QPalette>
+
 #include "appcode/utils/main_app.h"
 #include "appcode/views/screen_helper.h"
 

@@ -7,6 +7,8 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
+#include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
@@ -80,10 +82,11 @@ ScreenAbout::ScreenAbout(const QString& name, QWidget* parent) : RvxScreen(name,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    ScreenHeader header = make_screen_header(this, dp(32), [this] { back(); });
-    header.row->setFixedHeight(static_cast<int>(dp(46)));
-    title_ = header.title;
-    column->addWidget(header.row);
+    // The title is the translated caption and the version, rebuilt in reset_label().
+    auto* header = new ScreenHeader(this, QString(), 2, 8);
+    header->setFixedHeight(static_cast<int>(dp(ScreenHeader::MAX_HEIGHT_DP)));
+    title_ = header->title();
+    column->addWidget(header);
 
     auto* body = new ScreenBody(this);
     body->setObjectName(QStringLiteral("about_body"));
@@ -209,6 +212,10 @@ std::function<void()> ScreenAbout::_open_rate_application() const {
     if (device == "android") return open_play_store;
     if (device == "ios") return open_appstore;
     return {};
+}
+
+void ScreenAbout::register_screen() {
+    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenAbout(name); });
 }
 
 }  // namespace rvx

@@ -23,7 +23,11 @@ public:
     static const QString buy_me_coffe_url;
     static const QString report_bug_or_suggestion;
 
-    explicit ScreenAbout(const QString& name, QWidget* parent = nullptr);
+    static constexpr const char* NAME = "screen_about";
+
+    explicit ScreenAbout(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
+    // Registers the screen under NAME in ScreenHelper's registry.
+    static void register_screen();
 
     void init() override;
     int index() const { return index_; }

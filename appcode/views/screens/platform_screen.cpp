@@ -8,6 +8,7 @@
 #include "appcode/utils/misc.h"
 #include "appcode/views/base_screen.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/small_widgets.h"
 
@@ -35,10 +36,13 @@ ScreenPlatform::ScreenPlatform(const QString& name, QWidget* parent) : Screen(na
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    ScreenHeader header = make_screen_header(this, dp(30), [this] { back(); });
-    header.title->bind_text(QStringLiteral("Platform info"));
-    title_ = header.title;
-    column->addWidget(header.row, 2);
+    auto* header = new ScreenHeader(this, QStringLiteral("Platform info"), 2, 8, [this] { back(); });
+    header->setMaximumHeight(QWIDGETSIZE_MAX);  // no cap: a fifth of the screen
+    TextStyle glyph = header->back_button()->text_style();
+    glyph.font_size = dp(30);
+    header->back_button()->set_text_style(glyph);
+    title_ = header->title();
+    column->addWidget(header, 2);
 
     auto* body = new ScreenBody(this);
     body->setObjectName(QStringLiteral("platform_body"));
@@ -67,5 +71,9 @@ void ScreenPlatform::on_enter() {
 }
 
 void ScreenPlatform::back() { ScreenHelper::close(); }
+
+void ScreenPlatform::register_screen() {
+    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenPlatform(name); });
+}
 
 }  // namespace rvx

@@ -32,7 +32,11 @@ private:
 class ScreenPlatform : public Screen {
     Q_OBJECT
 public:
-    explicit ScreenPlatform(const QString& name, QWidget* parent = nullptr);
+    static constexpr const char* NAME = "screen_platform";
+
+    explicit ScreenPlatform(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
+    // Registers the screen under NAME in ScreenHelper's registry.
+    static void register_screen();
     bool initialized = false;
     void init();
     void on_enter() override;

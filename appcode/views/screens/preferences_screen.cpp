@@ -12,6 +12,8 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
+#include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/small_widgets.h"
 
@@ -182,11 +184,10 @@ ScreenPreferences::ScreenPreferences(const QString& name, QWidget* parent) : Rvx
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    ScreenHeader header = make_screen_header(this, dp(32), [this] { back(); });
-    header.row->setFixedHeight(static_cast<int>(dp(46)));
-    header.title->bind_text(QStringLiteral("Preferences"));
-    title_ = header.title;
-    column->addWidget(header.row);
+    auto* header = new ScreenHeader(this, QStringLiteral("Preferences"), 2, 8);
+    header->setFixedHeight(static_cast<int>(dp(ScreenHeader::MAX_HEIGHT_DP)));
+    title_ = header->title();
+    column->addWidget(header);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("preferences_scroll"));
@@ -233,6 +234,10 @@ PreferencesDescriptionSwitch* ScreenPreferences::row(const QString& setting_name
     for (PreferencesDescriptionSwitch* r : rows_)
         if (r->setting_name() == setting_name) return r;
     return nullptr;
+}
+
+void ScreenPreferences::register_screen() {
+    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenPreferences(name); });
 }
 
 }  // namespace rvx

@@ -98,7 +98,11 @@ private:
 class ScreenPreferences : public RvxScreen {
     Q_OBJECT
 public:
-    explicit ScreenPreferences(const QString& name, QWidget* parent = nullptr);
+    static constexpr const char* NAME = "screen_preferences";
+
+    explicit ScreenPreferences(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
+    // Registers the screen under NAME in ScreenHelper's registry.
+    static void register_screen();
     void init() override;
     const std::vector<PreferencesDescriptionSwitch*>& rows() const { return rows_; }
     PreferencesDescriptionSwitch* row(const QString& setting_name) const;

@@ -6,17 +6,6 @@
 namespace rvx {
 
 class Label;
-class ScreenTitle;
-class SymbolButton;
-
-// The header row of an information screen: the back button (a fifth of the row, glyph at
-// glyph_size) and the screen's title; a release of the button calls back on the screen.
-struct ScreenHeader {
-    QWidget* row;
-    SymbolButton* back_button;
-    ScreenTitle* title;
-};
-ScreenHeader make_screen_header(QWidget* screen, double glyph_size, const std::function<void()>& back);
 
 // Sets the label's font to the largest size from largest down to smallest at which its text fits
 // its box: the width for a single line, the height for a wrapping text (smallest when none fits).

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <cmath>
 
+#include "appcode/forms/popups/popup_online_account.h"
 #include "appcode/forms/popups/popup_select_click_sound.h"
 #include "appcode/forms/popups/popup_select_language.h"
 #include "appcode/utils/decorators.h"
@@ -118,9 +119,7 @@ SettingsButton* SettingsTabbedPanelItem::tile(const QString& caption_id) const {
 void SettingsTabbedPanelItem::resizeEvent(QResizeEvent*) { grid_->setGeometry(rect()); }
 
 void SettingsTabbedPanelItem::show_online_account() {
-    require_logged_user([] {
-        // The account popup opens here once the online account's popups have landed.
-    })();
+    require_logged_user([] { open_online_account_popup(); })();
 }
 
 void SettingsTabbedPanelItem::show_preferences() { ScreenHelper::open(QStringLiteral("screen_preferences")); }

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include "appcode/forms/popups/popup_online_account.h"
 #include "appcode/models.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/settings/settings_tab.h"
@@ -132,11 +133,25 @@ TEST_F(SettingsTabTest, AccountAndBackupsAskForALoginFirst) {
     EXPECT_EQ(built["screen_backups"], 0);
     EXPECT_EQ(current_screen()->name(), "hub");
 
+    EXPECT_EQ(root->findChildren<PopupOnlineAccount*>().size(), 0);
+
     log_in();
     release("backups");
     EXPECT_EQ(not_logged_in, 4);
     EXPECT_EQ(built["screen_backups"], 1);
     EXPECT_EQ(current_screen()->name(), "screen_backups");
+    ScreenHelper::close();
+    ASSERT_EQ(current_screen()->name(), "hub");
+    // The account popup, titled in the language of the moment.
+    app->_init_translations("PL");
+    release("account");
+    EXPECT_EQ(not_logged_in, 4);
+    const auto popups = root->findChildren<PopupOnlineAccount*>();
+    ASSERT_EQ(popups.size(), 1);
+    EXPECT_TRUE(popups.front()->is_open());
+    EXPECT_EQ(popups.front()->title(), Trans::_("Online account"));
+    EXPECT_NE(popups.front()->title(), "Online account");
+    app->_init_translations("EN");
 }
 
 TEST_F(SettingsTabTest, FootswitchTileIsDisabledWhereTheFeatureIs) {
