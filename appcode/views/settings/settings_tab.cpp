@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "appcode/forms/popups/popup_online_account.h"
