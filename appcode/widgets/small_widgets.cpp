@@ -64,14 +64,12 @@ void Label::set_background(const QColor& color) {
     update();
 }
 
-void Label::bind_text(const QString& message_id) {
-    text_id_ = message_id;
-    if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
-    reset_label();
+void Label::bind_text(const QString& message_id, TextLookup lookup) {
+    if (binding_.bind(this, message_id, lookup)) reset_label();
 }
 
 void Label::reset_label() {
-    if (!text_id_.isEmpty()) set_text(translated(text_id_));
+    if (binding_.bound()) set_text(binding_.text());
 }
 
 QRectF Label::text_rect() const { return QRectF(rect().marginsRemoved(padding_)); }
