@@ -27,6 +27,7 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/library_list_screen.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
@@ -360,6 +361,7 @@ void MainApp::_init_screens() {
     auto* manager = new ScreenManager();
     sm = manager;
     manager->add_widget(new HubScreen("hub", default_hub_tabs()));
+    register_library_screens();
 }
 
 void MainApp::_show_debug_info() {

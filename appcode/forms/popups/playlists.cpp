@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "appcode/const.h"
+#include "appcode/forms/inputs.h"
+#include "appcode/forms/popups/save_decision.h"
 #include "appcode/utils/metrics.h"
+#include "appcode/utils/misc.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/markup.h"
+#include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
@@ -206,5 +211,269 @@ void SongsSelectorBox::get_all_selected() {
 void SongsSelectorBox::ok() { answer([this] { get_all_selected(); }); }
 
 void SongsSelectorBox::cancel() { answer(); }
+
+// --- PopupPlaylistForm ---
+
+PopupPlaylistForm::PopupPlaylistForm(QWidget* w_root, const Json& data_, const QString& title)
+    : Overlay(nullptr), w_root_(w_root), title_(title) {
+    data = data_.is_object() && !data_.empty() ? data_ : Json::object();
+    if (const auto it = data.find("id"); it != data.end() && it->is_number_integer()) obj_idx_ = it->get<qint64>();
+    setObjectName(QStringLiteral("popup_playlist_form"));
+    set_dismiss_on_escape(true);
+
+    auto* outer = new QVBoxLayout(this);
+    const int pad = static_cast<int>(dp(10));
+    outer->setContentsMargins(pad, pad, pad, pad);
+    outer->setSpacing(0);
+    auto* header_box = new QWidget(this);
+    header_box->setFixedHeight(static_cast<int>(dp(36)));
+    auto* header_column = new QVBoxLayout(header_box);
+    header_column->setContentsMargins(0, 0, 0, 0);
+    header_column->addWidget(new LabelFormHeader(title_, header_box), 0, Qt::AlignTop);
+    outer->addWidget(header_box);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("popup_playlist_form_layout"));
+    auto* columns = new QHBoxLayout(body);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(static_cast<int>(dp(6)));
+    outer->addWidget(body, 1);
+
+    auto* left = new QWidget(body);
+    left->setObjectName(QStringLiteral("popup_playlist_form_left"));
+    left_ = new QVBoxLayout(left);
+    left_->setContentsMargins(0, 0, 0, 0);
+    left_->setSpacing(0);
+    auto* field = new QWidget(left);
+    field->setFixedHeight(static_cast<int>(dp(64)));
+    auto* field_column = new QVBoxLayout(field);
+    field_column->setContentsMargins(0, 0, 0, 0);
+    field_column->setSpacing(0);
+    auto* name_label = new FormLabel(QString(), field);
+    name_label->bind_text(QStringLiteral("name"));
+    name_label->set_required(true);
+    field_column->addWidget(name_label);
+    name_input_ = new FormTextInput(QStringLiteral("name"), field);
+    name_input_->setObjectName(QStringLiteral("form_input__playlists__name"));
+    field_column->addWidget(name_input_);
+    left_->addWidget(field);
+
+    auto* tools = new QWidget(left);
+    tools->setFixedHeight(static_cast<int>(dp(64)));
+    auto* tools_row = new QHBoxLayout(tools);
+    tools_row->setContentsMargins(0, 0, 0, 0);
+    const int side = static_cast<int>(dp(48));
+    add_song_button_ = new SymbolButton(Icon::add, tools);
+    add_song_button_->setObjectName(QStringLiteral("button_add_song"));
+    add_song_button_->setFixedSize(side, side);
+    add_song_button_->set_text_style({.font_size = dp(30), .font_name = ICON_FONT});
+    add_song_button_->bind_release([this] { open_add_song_popup(); });
+    toggle_edit_button_ = new SymbolButton(Icon::edit_mode, tools);
+    toggle_edit_button_->setObjectName(QStringLiteral("button_toggle_edit_mode"));
+    toggle_edit_button_->setFixedSize(side, side);
+    toggle_edit_button_->set_text_style({.color = Qt::white, .font_size = dp(30), .font_name = ICON_FONT});
+    toggle_edit_button_->bind_release([this] { _toggle_edit_mode(); });
+    tools_row->addWidget(add_song_button_);
+    tools_row->addWidget(new Spacer(tools), 1);
+    tools_row->addWidget(toggle_edit_button_);
+    left_->addWidget(tools);
+    left_->addStretch(1);
+    columns->addWidget(left, 1);
+
+    auto* backdrop = new QWidget(body);
+    backdrop->setAutoFillBackground(true);
+    QPalette pal = backdrop->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgbF(0, 0, 0, 0.5));
+    backdrop->setPalette(pal);
+    auto* backdrop_column = new QVBoxLayout(backdrop);
+    backdrop_column->setContentsMargins(0, 0, 0, 0);
+    rv_ = new RVSongOrderList(backdrop);
+    backdrop_column->addWidget(rv_);
+    columns->addWidget(backdrop, 1);
+}
+
+void PopupPlaylistForm::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgbF(0.15, 0.15, 0.15, 1));
+}
+
+void PopupPlaylistForm::open() {
+    Overlay::open(w_root_ ? w_root_->window() : nullptr);
+    rv_->handler = this;
+    draw_form();
+    fill_form_with_initial_data();
+    _load_songs_to_list();
+}
+
+void PopupPlaylistForm::draw_form() {
+    action_row_ = new ActionWithDeleteRow(this);
+    action_row_->setObjectName(QStringLiteral("action_row"));
+    left_->insertWidget(left_->count() - 1, action_row_);
+    assign_all_inputs();
+}
+
+void PopupPlaylistForm::assign_all_inputs() {
+    inputs = {{"name", {.type = FieldKind::text, .input = name_input_, .required = true}}};
+}
+
+void PopupPlaylistForm::_load_songs_to_list() {
+    std::vector<qint64> order;
+    for (const int id : MetronomeConst::get_initial_song_order()) order.push_back(id);
+    if (const auto it = data.find("song_order"); it != data.end() && it->is_array())
+        for (const Json& id : *it)
+            if (id.is_number_integer()) order.push_back(id.get<qint64>());
+    // Each entry of the stored order, repeats included: what is stored is what is shown and saved.
+    set_song_list(song_queries.get_songs_of_order(order));
+}
+
+void PopupPlaylistForm::set_song_list(std::vector<Json> songs) {
+    song_list_ = std::move(songs);
+    on_song_list();
+}
+
+void PopupPlaylistForm::on_song_list() {
+    swap_.end();
+    rv_->populate_table(song_list_);
+    toggle_edit_button_->setEnabled(!song_list_.empty());
+}
+
+void PopupPlaylistForm::set_edit_mode(bool on) {
+    if (on == edit_mode_) return;
+    edit_mode_ = on;
+    on_edit_mode();
+}
+
+void PopupPlaylistForm::on_edit_mode() { rv_->toggle_buttons_state(!edit_mode_); }
+
+void PopupPlaylistForm::_toggle_edit_mode() {
+    set_edit_mode(!edit_mode_);
+    TextStyle style = toggle_edit_button_->text_style();
+    style.color = edit_mode_ ? QColor::fromRgbF(1, 0, 0, 1) : QColor::fromRgbF(1, 1, 1, 1);
+    toggle_edit_button_->set_text_style(style);
+}
+
+void PopupPlaylistForm::open_add_song_popup() {
+    auto* chooser = new SongsSelectorBox(song_queries.get_all_songs(), this, this);
+    chooser->open(this);
+}
+
+void PopupPlaylistForm::add_more_songs_to_list(const std::vector<qint64>& song_ids) {
+    std::vector<Json> songs = song_list_;
+    for (Json& row : song_queries.get_songs_of_order(song_ids)) songs.push_back(std::move(row));
+    set_song_list(std::move(songs));
+}
+
+void PopupPlaylistForm::swap_songs_order(int position) {
+    const SwapPick::Step step = swap_.tap(position);
+    switch (step.kind) {
+    case SwapPick::Step::Kind::picked:
+        rv_->set_row_selected(position, true);
+        break;
+    case SwapPick::Step::Kind::unpicked:
+        rv_->set_row_selected(position, false);
+        break;
+    case SwapPick::Step::Kind::swapped: {
+        std::vector<Json> songs = song_list_;
+        swap_list_elements(songs, static_cast<size_t>(step.first), static_cast<size_t>(step.second));
+        set_song_list(std::move(songs));
+        rv_->unselect_all_buttons();
+        break;
+    }
+    }
+}
+
+void PopupPlaylistForm::remove_song(int position) {
+    if (position < 0 || position >= static_cast<int>(song_list_.size())) return;
+    std::vector<Json> songs = song_list_;
+    songs.erase(songs.begin() + position);
+    set_song_list(std::move(songs));
+}
+
+std::vector<qint64> PopupPlaylistForm::get_song_order_for_save() const { return rv_->get_current_song_order(); }
+
+void PopupPlaylistForm::show_failure(const QString& what, const QString& reason) {
+    Json errors = Json::object();
+    errors[what.toStdString()] = reason.toStdString();
+    auto* box = new ErrorsBox(Trans::_("Errors"), errors, this);
+    box->open(this);
+}
+
+void PopupPlaylistForm::reload_opener() {
+    if (auto* shower = dynamic_cast<ElementsShower*>(w_root_.data())) shower->show_elements();
+}
+
+void PopupPlaylistForm::save_form(bool force_update) {
+    const Json errors = form_have_errors();
+    if (!errors.empty()) {
+        auto* box = new ErrorsBox(Trans::_("Errors"), errors, this);
+        box->open(this);
+        return;
+    }
+    Json values = clean_form_values();
+    values["song_order"] = get_song_order_for_save();
+    bool stored = false;
+    try {
+        const std::optional<Playlist> found =
+            playlist_queries.get_playlist_by_name(QString::fromStdString(values.at("name").get<std::string>()));
+        const SaveDecision decision = decide_save(found ? found->id : std::nullopt, obj_idx_, force_update);
+        switch (decision.action) {
+        case SaveDecision::Action::ask_overwrite: {
+            auto* box = new ConfirmBox(
+                Trans::_("Overwrite?"),
+                [this](const Json& args) { save_form(args.value("force_update", false)); }, {},
+                Json{{"force_update", true}}, this);
+            box->open(this);
+            return;
+        }
+        case SaveDecision::Action::create:
+            stored = playlist_queries.create_playlist(values).id.has_value();
+            break;
+        case SaveDecision::Action::update:
+            stored = playlist_queries.update_playlist(decision.target, values).has_value();
+            break;
+        }
+    } catch (const DoesNotExist& e) {
+        print_line("Failed Cannot add playlist");
+        debug_print(e.what());
+        show_failure(Trans::_("Cannot add playlist"), Trans::_("The playlist no longer exists"));
+        return;
+    } catch (const std::exception& e) {
+        print_line("Failed Cannot add playlist");
+        debug_print(e.what());
+        show_failure(Trans::_("Cannot add playlist"), QString::fromStdString(e.what()));
+        return;
+    }
+    if (!stored) {
+        print_line("Failed Cannot add playlist");
+        debug_print("playlist not stored:", values.at("name").get<std::string>());
+        show_failure(Trans::_("Cannot add playlist"), Trans::_("The database refused it, nothing was stored"));
+        return;
+    }
+    dismiss();
+    reload_opener();
+}
+
+void PopupPlaylistForm::delete_me(bool confirmed) {
+    if (!confirmed) {
+        auto* box = new ConfirmBox(
+            Trans::_("Delete?"), [this](const Json& args) { delete_me(args.value("confirmed", false)); }, {},
+            Json{{"confirmed", true}}, this);
+        box->open(this);
+        return;
+    }
+    try {
+        playlist_queries.remove_playlist_by_id(obj_idx_);
+    } catch (const DoesNotExist& e) {
+        debug_print(e.what());
+        show_failure(Trans::_("Cannot delete playlist"), Trans::_("The playlist no longer exists"));
+        return;
+    } catch (const std::exception& e) {
+        debug_print(e.what());
+        show_failure(Trans::_("Cannot delete playlist"), QString::fromStdString(e.what()));
+        return;
+    }
+    dismiss();
+    reload_opener();
+}
 
 }  // namespace rvx

@@ -1,18 +1,30 @@
 #pragma once
-// The playlist editor's song-order list and its song chooser.
+// The playlist editor, its song-order list and its song chooser.
 #include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <optional>
 #include <vector>
 
+#include "appcode/forms/mixins.h"
+#include "appcode/forms/popups/openers.h"
+#include "appcode/forms/popups/swap_pick.h"
+#include "appcode/forms/rows.h"
+#include "appcode/queries/playlist.h"
+#include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
 #include "appcode/widgets/lists.h"
+#include "appcode/widgets/overlay.h"
 #include "appcode/widgets/prompt_box.h"
+
+class QVBoxLayout;
 
 namespace rvx {
 
 class ButtonGreen;
 class ButtonRed;
+class FormTextInput;
+class SymbolButton;
 
 // What the song-order list asks of its owner (the playlist editor).
 class SongOrderHandler {
@@ -133,6 +145,81 @@ private:
     RVSelectableList* list_;
     Button* ok_button_;
     Button* cancel_button_;
+};
+
+// The full-window popup in which a playlist is created, named, filled with songs, ordered and
+// deleted. Its songs are shown by the song-order list; the add button opens the song chooser over
+// it; in edit mode the rows' swap and remove buttons act. After a successful save or delete it
+// closes and asks the opener (an ElementsShower) to reload its list; a save or delete that fails,
+// or that the database refuses, is reported in the popup, which stays open as it was.
+class PopupPlaylistForm : public Overlay,
+                          public PopupFormMixin,
+                          public ActionWithDeleteRowHost,
+                          public SongOrderHandler,
+                          public SongsChooserOwner {
+    Q_OBJECT
+public:
+    using PopupFormMixin::data;  // not QWidget's own
+    // data: the stored playlist's field map (id included), empty for a new playlist.
+    PopupPlaylistForm(QWidget* w_root, const Json& data, const QString& title);
+
+    static inline const PlaylistQueries playlist_queries{};
+    static inline const SongQueries song_queries{};
+
+    void open();
+    void draw_form();
+    void assign_all_inputs();
+    void _load_songs_to_list();
+
+    const std::vector<Json>& song_list() const { return song_list_; }
+    // A change of the song list: shown again, a pending swap ends, the edit toggle follows.
+    void set_song_list(std::vector<Json> songs);
+    bool edit_mode() const override { return edit_mode_; }
+    void set_edit_mode(bool on);
+    void _toggle_edit_mode();
+    std::optional<int> element_to_swap() const { return swap_.element_to_swap(); }
+
+    void open_add_song_popup();
+    void add_more_songs_to_list(const std::vector<qint64>& song_ids) override;
+    void swap_songs_order(int position) override;
+    void remove_song(int position) override;
+    std::vector<qint64> get_song_order_for_save() const;
+
+    void save_form(bool force_update);
+    void save_form() override { save_form(false); }
+    void delete_me(bool confirmed);
+    void delete_me() override { delete_me(false); }
+    void dismiss() override { Overlay::dismiss(); }
+    std::optional<long long> obj_idx() const override { return obj_idx_; }
+
+    QString title() const { return title_; }
+    FormTextInput* name_input() const { return name_input_; }
+    RVSongOrderList* rv() const { return rv_; }
+    SymbolButton* add_song_button() const { return add_song_button_; }
+    SymbolButton* toggle_edit_button() const { return toggle_edit_button_; }
+    ActionWithDeleteRow* action_row() const { return action_row_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void on_song_list();
+    void on_edit_mode();
+    void show_failure(const QString& what, const QString& reason);
+    void reload_opener();
+
+    QPointer<QWidget> w_root_;
+    std::optional<long long> obj_idx_;
+    QString title_;
+    std::vector<Json> song_list_;
+    bool edit_mode_ = false;
+    SwapPick swap_;
+    FormTextInput* name_input_ = nullptr;
+    RVSongOrderList* rv_ = nullptr;
+    SymbolButton* add_song_button_ = nullptr;
+    SymbolButton* toggle_edit_button_ = nullptr;
+    QVBoxLayout* left_ = nullptr;  // popup_playlist_form_left
+    ActionWithDeleteRow* action_row_ = nullptr;
 };
 
 }  // namespace rvx
