@@ -9,11 +9,13 @@
 namespace rvx {
 
 class RVDetailedList;
+class ScreenHeader;
 class ScreenTitle;
 class SymbolButton;
 
-// The twin list screens of the library: a header (back, title, add) over a detailed list whose rows'
-// view buttons open the editor. The content is built on the first entering (init).
+// The twin list screens of the library: a header (back, title, add; 0.2 of the height, at most
+// 46 dp) over a detailed list whose rows' view buttons open the editor. The content is built on the
+// first entering (init).
 class LibraryListScreen : public RvxScreen, public ElementsShower {
     Q_OBJECT
 public:
@@ -25,8 +27,9 @@ public:
     void show_elements() override;
 
     RVDetailedList* target_rv = nullptr;
-    ScreenTitle* title() const { return title_; }
-    SymbolButton* back_button() const { return back_button_; }
+    ScreenHeader* header() const { return header_; }
+    ScreenTitle* title() const;
+    SymbolButton* back_button() const;
     SymbolButton* add_button() const { return add_button_; }
 
 protected:
@@ -34,16 +37,10 @@ protected:
     virtual std::vector<Json> list_rows() const = 0;
     virtual void open_add() = 0;
     virtual void open_edit(const Json& idx) = 0;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QWidget* header_;
-    ScreenTitle* title_;
-    SymbolButton* back_button_;
+    ScreenHeader* header_;
     SymbolButton* add_button_;
 };
-
-// Registers "screen_song_list" and "screen_playlist_list" with ScreenHelper.
-void register_library_screens();
 
 }  // namespace rvx

@@ -4,6 +4,7 @@
 #include "appcode/queries/playlist.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
+#include "appcode/views/screen_helper.h"
 #include "appcode/widgets/lists.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -11,6 +12,10 @@ namespace rvx {
 
 ListScreenPlaylists::ListScreenPlaylists(const QString& name, QWidget* parent)
     : LibraryListScreen(name, QStringLiteral("Playlists"), parent) {}
+
+void ListScreenPlaylists::register_screen() {
+    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ListScreenPlaylists(name); });
+}
 
 std::vector<Json> ListScreenPlaylists::list_rows() const { return PlaylistQueries().get_all_playlists(); }
 

@@ -11,6 +11,9 @@ public:
     static constexpr const char* NAME = "screen_playlist_list";
     explicit ListScreenPlaylists(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
 
+    // Registers the screen under NAME in ScreenHelper's registry.
+    static void register_screen();
+
     void open_add_playlist_screen();
     // A playlist that is no longer stored opens nothing: the error box says so and the list is read again.
     void open_edit_playlist_screen(const Json& idx);

@@ -4,6 +4,7 @@
 #include "appcode/queries/song.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
+#include "appcode/views/screen_helper.h"
 #include "appcode/widgets/lists.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -11,6 +12,10 @@ namespace rvx {
 
 ListScreenSongs::ListScreenSongs(const QString& name, QWidget* parent)
     : LibraryListScreen(name, QStringLiteral("Songs"), parent) {}
+
+void ListScreenSongs::register_screen() {
+    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ListScreenSongs(name); });
+}
 
 std::vector<Json> ListScreenSongs::list_rows() const { return SongQueries().get_all_songs(); }
 

@@ -9,7 +9,8 @@
 #include "appcode/forms/inputs.h"
 #include "appcode/utils/clock.h"
 #include "appcode/views/screen_helper.h"
-#include "appcode/views/screens/library_list_screen.h"
+#include "appcode/views/screens/screen_playlists.h"
+#include "appcode/views/screens/screen_songs.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/flashing_point.h"
 #include "appcode/widgets/prompt_box.h"
@@ -36,7 +37,8 @@ protected:
         app->main_root = root.get();
         app->sm = sm;
         presenter.emplace(*app, [this](const QString&, const QString& message) { shown_errors.push_back(message); });
-        register_library_screens();
+        ListScreenSongs::register_screen();
+        ListScreenPlaylists::register_screen();
         show_and_wait(root.get());
     }
     void TearDown() override {
