@@ -8,6 +8,7 @@
 #include "appcode/views/screens/screen_playlists.h"
 #include "appcode/views/screens/screen_songs.h"
 #include "appcode/widgets/lists.h"
+#include "appcode/forms/inputs.h"
 #include "appcode/widgets/small_widgets.h"
 #include "forms/popups/library_fixture.h"
 
@@ -200,6 +201,34 @@ TEST_F(LibraryScreensTest, ARecordGoneMeanwhileShowsAnErrorAndTheListIsReadAgain
         press(screen->back_button());
         settle(1.0);
     }
+}
+
+// The screens and the editors follow a language switch; an editor's title is taken when it opens.
+TEST_F(LibraryScreensTest, TextsFollowTheLanguage) {
+    app->_init_translations("EN");
+    add_song("one");
+    auto* screen = open_screen<ListScreenSongs>("screen_song_list");
+    press_view(screen, 0);
+    QPointer<PopupSongForm> popup = open_box<PopupSongForm>(root.get());
+    ASSERT_NE(popup, nullptr);
+    const auto captions = [&] {
+        std::vector<std::string> out;
+        for (FormLabel* label : popup->findChildren<FormLabel*>()) out.push_back(label->text().toStdString());
+        return out;
+    };
+    EXPECT_THAT(captions(), ElementsAre("name", "cover", "normal", "concert", "count to", "division"));
+    app->_init_translations("PL");
+    EXPECT_EQ(screen->title()->text(), "Utwory");
+    EXPECT_THAT(captions(), ElementsAre("nazwa", "cover", "normalne", "koncertowe", "licz do", QString::fromUtf8("podział").toStdString()));
+    EXPECT_EQ(popup->action_row()->save_button_text(), "Zapisz");
+    EXPECT_EQ(popup->title(), "Edit song");  // taken at the opening
+    popup->dismiss();
+    settle();
+    press_view(screen, 0);
+    EXPECT_EQ(open_box<PopupSongForm>(root.get())->title(), QString::fromUtf8("Edytuj utwór"));
+    app->_init_translations("DE");
+    EXPECT_EQ(screen->title()->text(), "Songs");
+    app->_init_translations("EN");
 }
 
 }  // namespace
