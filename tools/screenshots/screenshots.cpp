@@ -17,12 +17,18 @@
 #include <memory>
 #include <vector>
 
+#include "appcode/queries/playlist.h"
+#include "appcode/queries/song.h"
 #include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/clock.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/concert/concert_tab.h"
+#include "appcode/views/concert/playlist_picker.h"
+#include "appcode/views/hub.h"
+#include "appcode/widgets/flashing_point.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
@@ -57,8 +63,10 @@ struct SilentEngine : RytmoClickerBase {
 using Arrange = std::function<void(MainApp& app, QWidget& window)>;
 
 // The program as it starts (in a private per-user folder holding database, when given), at size;
-// arrange runs once the first window is on show, and the picture is taken after the fades.
-QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& database = {}) {
+// arrange runs once the first window is on show, and the picture is taken after the fades, right
+// after before_grab (for what lasts a moment only, like a blinking dot).
+QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& database = {},
+                     const Arrange& before_grab = {}) {
     QTemporaryDir home;
     if (!database.isEmpty()) {
         QFile file(home.filePath("rytmovex.db"));
@@ -75,6 +83,7 @@ QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& 
                 wait_seconds(0.3);
                 if (arrange) arrange(app, window);
                 wait_seconds(0.3);
+                if (before_grab) before_grab(app, window);
                 image = window.grab().toImage();
                 window.close();
             },
@@ -90,6 +99,71 @@ void play_metronome(MainApp& app, QWidget&) {
     if (auto* t = dynamic_cast<TabInit*>(tab)) t->init();  // binds the engine again
     if (auto* t = dynamic_cast<TabPlayable*>(tab)) t->play_pause();
     RytmoClickerBase::visual_clicker_update(1, 2);
+}
+
+// A small library: twelve songs of several tempos and metres, three stored playlists.
+void concert_library() {
+    const SongQueries songs;
+    const struct {
+        const char* name;
+        int tempo, concert, division;
+        std::vector<int> clicks;
+        bool cover;
+    } rows[] = {{"Opening Night", 96, 104, 4, {3, 1, 2, 1}, false},
+                {"Waltz for the Last Train", 168, 176, 3, {3, 1, 1}, true},
+                {"Closing Time", 120, 126, 16, {2, 1, 1, 1}, false},
+                {"Blue Pier", 84, 88, 4, {2, 1, 1, 1}, false},
+                {"Lanterns", 132, 140, 8, {3, 1, 2, 1}, true},
+                {"Slow Tide", 60, 64, 6, {2, 1, 1, 1, 1, 1}, false},
+                {"Northbound", 176, 180, 4, {2, 1}, false},
+                {"Paper Boats", 110, 116, 12, {3, 1, 1, 2, 1, 1}, true},
+                {"Foghorn", 72, 76, 4, {3, 0, 1, 0}, false},
+                {"Quayside", 150, 158, 8, {2, 1, 1, 1, 1}, false},
+                {"Anchor Down", 100, 104, 4, {2, 1, 1, 1}, true},
+                {"Seven Steps to the Harbour Lights", 142, 150, 8, {2, 1, 1, 2, 1, 1, 1}, false}};
+    Json order = Json::array();
+    for (const auto& r : rows) {
+        Json data{{"name", r.name}, {"tempo_normal", r.tempo}, {"tempo_concert", r.concert},
+                  {"count_to", r.clicks.size()}, {"division", r.division}, {"click_order", r.clicks},
+                  {"is_cover", r.cover}};
+        if (auto id = songs.create_song(data).id) order.push_back(*id);
+    }
+    const PlaylistQueries playlists;
+    playlists.create_playlist(Json{{"name", "Friday at the Harbour Club"}, {"description", "two sets"}, {"song_order", order}});
+    playlists.create_playlist(Json{{"name", "Rehearsal"}, {"description", ""}, {"song_order", Json::array({order[1], order[2]})}});
+    playlists.create_playlist(Json{{"name", "Sunday matinee"}, {"description", "acoustic"}, {"song_order", Json::array({order[0]})}});
+}
+
+// The concert tab on show, through its header, with the library loaded.
+ConcertTabbedPanelItem* show_concert(MainApp& app, QWidget& window) {
+    concert_library();
+    app.AudioClickerClass = std::make_shared<SilentEngine>();
+    auto* hub = window.findChild<HubScreen*>();
+    if (!hub) return nullptr;
+    hub->switch_to(1);
+    return dynamic_cast<ConcertTabbedPanelItem*>(app.current_tab());
+}
+
+// The concert tab playing the last song of the stored playlist, its dot blinking.
+void play_concert(MainApp& app, QWidget& window) {
+    ConcertTabbedPanelItem* tab = show_concert(app, window);
+    if (!tab) return;
+    tab->load_playlist(ConcertTabbedPanelItem::playlist_queries.get_playlist_by_name("Friday at the Harbour Club").value());
+    for (std::size_t i = 1; i < tab->playlist().size(); ++i) tab->button_plus();
+    tab->play_pause();
+}
+
+void blink_concert_dot(MainApp& app, QWidget&) {
+    if (auto* tab = dynamic_cast<ConcertTabbedPanelItem*>(app.current_tab()))
+        tab->ids().layout_concert_flashing_point->_blink(3);
+}
+
+// The playlist picker open over the concert tab, a stored playlist chosen.
+void pick_playlist(MainApp& app, QWidget& window) {
+    ConcertTabbedPanelItem* tab = show_concert(app, window);
+    if (!tab) return;
+    tab->open_playlist_popup();
+    if (PlaylistSelectorBox* picker = tab->open_popup()) picker->ids().playlist_selector_box_list->select_with_touch(0);
 }
 
 // One page with every widget kind of the toolkit.
@@ -173,16 +247,19 @@ QImage shoot_gallery(QSize size) {
     return page.grab().toImage();
 }
 
-struct Screen {
+struct ScreenShot {
     const char* name;
     std::function<QImage(QSize)> shoot;
     std::vector<QSize> sizes = kScreenSizes;
 };
 
-const std::vector<Screen>& screens() {
-    static const std::vector<Screen> list = {
+const std::vector<ScreenShot>& screens() {
+    static const std::vector<ScreenShot> list = {
         {"hub", [](QSize s) { return shoot_program(s); }},
         {"metronome_playing", [](QSize s) { return shoot_program(s, play_metronome); }},
+        {"concert", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { show_concert(a, w); }); }},
+        {"concert_playing", [](QSize s) { return shoot_program(s, play_concert, {}, blink_concert_dot); }},
+        {"concert_picker", [](QSize s) { return shoot_program(s, pick_playlist); }},
         // A start that fails: a text file where the database should be.
         {"startup_failure", [](QSize s) { return shoot_program(s, {}, "These are my notes.\n"); }},
         // A start that fails for want of the click module: a long reason.
@@ -205,7 +282,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front().startsWith('-')) {
         QString names;
-        for (const Screen& s : screens()) names += QString(" ") + s.name;
+        for (const ScreenShot& s : screens()) names += QString(" ") + s.name;
         print_warning("usage: rvx_screenshots OUTDIR [SCREEN...]; screens:" + names.toStdString());
         return 2;
     }
@@ -213,7 +290,7 @@ int main(int argc, char** argv) {
     const QStringList wanted = args.mid(1);
     for (const QString& name : wanted) {
         bool known = false;
-        for (const Screen& s : screens()) known = known || name == s.name;
+        for (const ScreenShot& s : screens()) known = known || name == s.name;
         if (!known) {
             print_warning("no screen " + name.toStdString());
             return 2;
@@ -224,7 +301,7 @@ int main(int argc, char** argv) {
     // program finds them.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     int status = 0;
-    for (const Screen& screen : screens()) {
+    for (const ScreenShot& screen : screens()) {
         if (!wanted.isEmpty() && !wanted.contains(screen.name)) continue;
         for (QSize size : screen.sizes) {
             const QString file = QString("%1/%2_%3x%4.png").arg(out, screen.name).arg(size.width()).arg(size.height());

@@ -14,6 +14,7 @@
 #include "appcode/utils/misc.h"
 #include "appcode/views/concert/concert_logic.h"
 #include "appcode/views/concert/playlist_picker.h"
+#include "appcode/views/concert/fitting_label.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/flashing_point.h"
 #include "appcode/widgets/small_widgets.h"
@@ -84,11 +85,10 @@ void ConcertTabbedPanelItem::build_layout() {
     dot_layout->addWidget(dot);
     ids_.layout_concert_flashing_point = dot;
     auto header_label = [&](const char* id, Qt::Alignment align, const QColor& color, const QString& text) {
-        auto* label = new Label(text, header);
+        auto* label = new FittingLabel({.color = color, .font_size = dp(40), .alignment = align | Qt::AlignVCenter}, header);
         label->setObjectName(QString::fromUtf8(id));
-        label->set_text_style({.color = color, .font_size = dp(40), .alignment = align | Qt::AlignVCenter});
         label->set_padding(QMargins(side, 0, side, 0));
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        label->set_fitted_text(text);
         return label;
     };
     ids_.label_concert_current_tempo = header_label("label_concert_current_tempo", Qt::AlignLeft, kWhite, QString());
@@ -123,11 +123,9 @@ void ConcertTabbedPanelItem::build_layout() {
     ids_.button_concert_next = step_button("button_concert_next", Icon::next_song);
     ids_.button_concert_previous->bind_release([this] { button_minus(); });
     ids_.button_concert_next->bind_release([this] { button_plus(); });
-    auto* name = new Label(QString(), body);
+    auto* name = new FittingLabel({.font_size = dp(40), .alignment = Qt::AlignCenter, .wrap = true}, body);
     name->setObjectName(QStringLiteral("label_concert_song_name"));
-    name->set_text_style({.font_size = dp(40), .alignment = Qt::AlignCenter, .wrap = true});
     name->set_padding(QMargins(side, side, side, side));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     ids_.label_concert_song_name = name;
     row->addWidget(ids_.button_concert_previous, 25);
     row->addWidget(name, 50);
@@ -287,27 +285,27 @@ QString ConcertTabbedPanelItem::get_division_label(int division) {
 // ---- Song changes -------------------------------------------------------------------------------------
 void ConcertTabbedPanelItem::on_current_song() {
     if (current_song_.empty()) {
-        ids_.label_concert_song_name->set_text(QString());
-        ids_.label_concert_current_tempo->set_text(QString());
-        ids_.label_concert_current_division->set_text(QString());
-        ids_.label_concert_song_counter->set_text(QStringLiteral("0/0"));
+        ids_.label_concert_song_name->set_fitted_text(QString());
+        ids_.label_concert_current_tempo->set_fitted_text(QString());
+        ids_.label_concert_current_division->set_fitted_text(QString());
+        ids_.label_concert_song_counter->set_fitted_text(QStringLiteral("0/0"));
         set_current_tempo(MetronomeConst::DEFAULT_TEMPO);
         set_count_to(MetronomeConst::DEFAULT_COUNT);
         set_current_division(MetronomeConst::DEFAULT_DIVISION);
         set_clicks_params(MetronomeConst::get_initial_click_order());
     } else {
-        ids_.label_concert_song_counter->set_text(song_counter_text(current_song_index_, playlist_.size()));
+        ids_.label_concert_song_counter->set_fitted_text(song_counter_text(current_song_index_, playlist_.size()));
         SongSettings song = song_settings(current_song_, tempo_mode_);
         set_current_tempo(song.tempo);  // the engine's tempo follows through on_current_tempo
         set_count_to(song.count_to);
         set_clicks_params(std::move(song.clicks));
         set_current_division(song.division);
         const auto name = current_song_.find("name");
-        ids_.label_concert_song_name->set_text(name != current_song_.end() && name->is_string()
+        ids_.label_concert_song_name->set_fitted_text(name != current_song_.end() && name->is_string()
                                                    ? QString::fromStdString(name->get<std::string>())
                                                    : QString());
-        ids_.label_concert_current_tempo->set_text(QString::number(current_tempo_));
-        ids_.label_concert_current_division->set_text(get_division_label(current_division_));
+        ids_.label_concert_current_tempo->set_fitted_text(QString::number(current_tempo_));
+        ids_.label_concert_current_division->set_fitted_text(get_division_label(current_division_));
         // Retunes a running click at once: it is neither stopped nor restarted.
         if (auto e = engine()) {
             e->set_clicks(clicks_params_);
@@ -325,7 +323,7 @@ void ConcertTabbedPanelItem::on_current_tempo(int value) {
 void ConcertTabbedPanelItem::on_tempo_mode() {
     if (current_song_.empty()) return;  // the mode applies from the next song
     set_current_tempo(song_tempo(current_song_, tempo_mode_));
-    ids_.label_concert_current_tempo->set_text(QString::number(current_tempo_));
+    ids_.label_concert_current_tempo->set_fitted_text(QString::number(current_tempo_));
 }
 
 void ConcertTabbedPanelItem::update_quick_edit_button() {

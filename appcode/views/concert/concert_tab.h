@@ -15,10 +15,10 @@ namespace rvx {
 
 class Button;
 class FlashingPointLabel;
-class Label;
 class MainApp;
 class PlaylistSelectorBox;
 class RytmoClickerBase;
+class FittingLabel;
 class SymbolButton;
 class SymbolLabelButton;
 class SymbolLabelMultiToggleButton;
@@ -114,10 +114,10 @@ public:
         QWidget* layout_concert_body = nullptr;
         QWidget* layout_concert_footer = nullptr;
         FlashingPointLabel* layout_concert_flashing_point = nullptr;
-        Label* label_concert_current_tempo = nullptr;
-        Label* label_concert_current_division = nullptr;
-        Label* label_concert_song_counter = nullptr;
-        Label* label_concert_song_name = nullptr;
+        FittingLabel* label_concert_current_tempo = nullptr;
+        FittingLabel* label_concert_current_division = nullptr;
+        FittingLabel* label_concert_song_counter = nullptr;
+        FittingLabel* label_concert_song_name = nullptr;
         SymbolButton* button_concert_previous = nullptr;
         SymbolButton* button_concert_next = nullptr;
         SymbolLabelToggleButton* button_concert_lock = nullptr;
