@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "appcode/utils/clock.h"
@@ -110,7 +111,7 @@ public:
     bool capture_midi_note_for_mapper() const { return capture_midi_note_for_mapper_.load(); }
     void set_capture_midi_note_for_mapper(bool on);
     std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message() const;
-    // Observers of the property run on the storing thread.
+    // Any thread: stores at once; last_captured_midi_message_changed follows on the main thread.
     void set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMessage> message);
 
     // Online account.
@@ -118,10 +119,15 @@ public:
     Json partners_cached;               // the partner list of this run; null until one was shown
     // Opens the waiting popup of a web request over the root window and returns it (an object
     // offering WaitingPopupView, utils/network/request.h). request is the CancellableRequest it
-    // waits for, nullptr when nothing was sent. Set by the toolkit; unset, outcomes are debug lines.
+    // waits for, nullptr when nothing was sent. The toolkit's WaitForResponsePopup, installed by the
+    // shell (install_waiting_popup); unset, outcomes are debug lines.
     std::function<QObject*(QObject* request)> waiting_popup_factory;
-    // Opens the not-logged-in box (its "Log in" leads to the login popup). Set by the toolkit.
+    // Opens the not-logged-in box (its "Log in" leads to the login popup): the toolkit's
+    // NotLoggedInBox, installed by the shell (install_not_logged_in_box).
     std::function<void()> not_logged_in_presenter;
+    // Opens the login popup titled title over the root window: what the not-logged-in box's
+    // "Log in" runs. Set by the application shell; unset, "Log in" only closes the box.
+    std::function<void(const QString& title)> login_popup_presenter;
     // The account record exists and holds a token and a non-empty user name.
     bool is_user_logged_in() const;
     // Runs not_logged_in_presenter (a debug line while none is set).
@@ -156,8 +162,9 @@ public:
 
     // Shows message (already translated) in the application's error box; any thread.
     void show_error(const QString& message);
-    // Presents an error box on the main thread; set by the application shell.
-    std::function<void(const QString& title, const QString& message)> error_presenter;
+    // Presents an error box on the main thread; set by the application shell (tests: ScopedErrorPresenter).
+    using ErrorPresenter = std::function<void(const QString& title, const QString& message)>;
+    ErrorPresenter error_presenter;
 
 signals:
     void screen_locked_changed(bool locked);
@@ -172,6 +179,22 @@ private:
     std::atomic<std::shared_ptr<const TransDict>> trans_;
     mutable std::mutex captured_mutex_;
     std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message_;
+};
+
+// Installs presenter as app's error presenter while alive, then puts back the one it replaced.
+class ScopedErrorPresenter {
+public:
+    ScopedErrorPresenter(MainApp& app, MainApp::ErrorPresenter presenter)
+        : app_(&app), previous_(std::exchange(app.error_presenter, std::move(presenter))) {}
+    ~ScopedErrorPresenter() {
+        if (app_) app_->error_presenter = std::move(previous_);
+    }
+    ScopedErrorPresenter(const ScopedErrorPresenter&) = delete;
+    ScopedErrorPresenter& operator=(const ScopedErrorPresenter&) = delete;
+
+private:
+    QPointer<MainApp> app_;
+    MainApp::ErrorPresenter previous_;
 };
 
 }  // namespace rvx

@@ -18,6 +18,7 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/widgets/hub_menu_button.h"
+#include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
 #include "support/test_support.h"
 
@@ -54,7 +55,6 @@ size_t index_of_prefix(const std::vector<std::string>& lines, const std::string&
 class AppTest : public ::testing::Test {
 protected:
     void build(bool debug = false) {
-        ClickerModules::set_search_dir(test::build_dir());  // the native click library
         app = std::make_unique<MainApp>();
         app->debug = debug;
         app->device = "linux";
@@ -68,6 +68,7 @@ protected:
         delete root;
         app.reset();
     }
+    ScopedModuleFolder modules{test::build_dir()};  // the native click library
     std::unique_ptr<MainApp> app;
     QWidget* root = nullptr;
 };
@@ -109,11 +110,11 @@ TEST_F(AppTest, ShowErrorFromAnotherThreadAddsABoxOnTheMainThread) {
     build();
     QString shown_title, shown_message;
     std::thread::id presenter_thread;
-    app->error_presenter = [&](const QString& title, const QString& message) {
+    const ScopedErrorPresenter presenter(*app, [&](const QString& title, const QString& message) {
         shown_title = title;
         shown_message = message;
         presenter_thread = std::this_thread::get_id();
-    };
+    });
     std::thread t([&] { app->show_error("Cannot connect footswitch"); });
     t.join();
     EXPECT_TRUE(shown_message.isEmpty());  // queued, not run on the caller's thread
@@ -121,6 +122,24 @@ TEST_F(AppTest, ShowErrorFromAnotherThreadAddsABoxOnTheMainThread) {
     EXPECT_EQ(shown_message, "Cannot connect footswitch");
     EXPECT_EQ(shown_title, "Errors");
     EXPECT_EQ(presenter_thread, std::this_thread::get_id());
+}
+
+TEST_F(AppTest, TheAccountPromptsOpenOverTheRootWindow) {
+    build();
+    app->show_not_logged_in();  // nobody is logged in after a first start
+    auto* box = root->findChild<NotLoggedInBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->is_open());
+    EXPECT_EQ(box->geometry(), root->rect());
+    box->open_login_popup();  // no login popup yet: only the box goes
+    EXPECT_TRUE(box->is_dismissed());
+
+    ASSERT_TRUE(app->waiting_popup_factory);
+    auto* popup = qobject_cast<WaitForResponsePopup*>(app->waiting_popup_factory(nullptr));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->parentWidget(), root);
+    EXPECT_TRUE(popup->is_open());
+    popup->close_at_once();
 }
 
 TEST_F(AppTest, LockRoundTripThroughTheHiddenButtonAndEscapeKeepsTheLock) {
@@ -195,7 +214,7 @@ TEST_F(AppTest, AutoConnectMakesOneSilentAttemptAndCancelsItsTimer) {
              {"preferences", Json{{"connect_footswitch_on_start", true}}}});
     app->_init_preferences();
     int errors = 0;
-    app->error_presenter = [&](const QString&, const QString&) { ++errors; };
+    const ScopedErrorPresenter presenter(*app, [&](const QString&, const QString&) { ++errors; });
     ScopedManualClock clock;
     app->_init_footswitch();
     ASSERT_TRUE(app->autostart_footswitch_event.is_active());

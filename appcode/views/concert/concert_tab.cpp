@@ -6,7 +6,7 @@
 
 #include "appcode/const.h"
 #include "appcode/models.h"
-#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"

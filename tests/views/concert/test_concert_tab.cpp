@@ -6,7 +6,7 @@
 #include <QTest>
 #include <thread>
 
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/views/concert/concert_logic.h"
@@ -252,8 +252,8 @@ TEST_F(ConcertTest, FavouritesListDisablesTheQuickEdit) {
 // The PortAudio engine over the stand-in module, whose output stream does not play.
 TEST_F(ConcertTest, EngineThatCannotSoundLeavesTheTabStopped) {
     load_three();
-    ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
-    ScopedSampleReader samples;
+    const ScopedModuleFolder folder(RVX_FAKE_CLICKER_DIR);
+    RecordingSampleReader samples;
     FakeModule module("rytmoclicker_pa");
     module.reset(/*stream_ok=*/0);
     app->audio_preferences = Json{{"sample_name", "default"}};
@@ -265,8 +265,9 @@ TEST_F(ConcertTest, EngineThatCannotSoundLeavesTheTabStopped) {
         EXPECT_FALSE(tab->play()) << press;
         EXPECT_EQ(tab->ids().button_concert_play_pause->icon(), QString(QChar(0xF04B))) << press;
     }
-    ASSERT_TRUE(wait_until([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors, std::vector<QString>{"The click cannot play: the audio output is not available"});
+    // Each press tells why, as on the metronome tab.
+    ASSERT_TRUE(wait_until([&] { return errors.size() >= 2; }));
+    EXPECT_EQ(errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
     int starts = 0, stops = 0;
     for (const std::string& call : module.calls()) {
         starts += call.rfind("startMetronome", 0) == 0;
@@ -276,7 +277,6 @@ TEST_F(ConcertTest, EngineThatCannotSoundLeavesTheTabStopped) {
     EXPECT_EQ(stops, 2) << "the engine is not left running";
     app->AudioClickerClass.reset();
     silent->destroy();
-    ClickerModules::set_search_dir(QString());
 }
 
 TEST_F(ConcertTest, EngineReplacedIsForgottenUntilTheNextShowing) {
