@@ -111,10 +111,12 @@ protected:
         engine->take();
         return p;
     }
-    QString text(const char* id) const {
-        auto* label = tab->findChild<Label*>(id);
+    static QString text(const ConcertTabbedPanelItem* of, const char* id) {
+        auto* label = of->findChild<Label*>(id);
         return label ? label->text() : QStringLiteral("<none>");
     }
+    QString text(const char* id) const { return text(tab.get(), id); }
+    static QString name(const ConcertTabbedPanelItem* of) { return text(of, "label_concert_song_name"); }
     QString counter() const { return text("label_concert_song_counter"); }
     QString name() const { return text("label_concert_song_name"); }
     QString tempo_label() const { return text("label_concert_current_tempo"); }
