@@ -294,29 +294,38 @@ void ConcertTabbedPanelItem::on_current_song() {
         set_current_division(MetronomeConst::DEFAULT_DIVISION);
         set_clicks_params(MetronomeConst::get_initial_click_order());
     } else {
-        ids_.label_concert_song_counter->set_fitted_text(song_counter_text(current_song_index_, playlist_.size()));
         SongSettings song = song_settings(current_song_, tempo_mode_);
-        set_current_tempo(song.tempo);  // the engine's tempo follows through on_current_tempo
-        set_count_to(song.count_to);
-        set_clicks_params(std::move(song.clicks));
-        set_current_division(song.division);
+        {
+            // The engine's tempo waits for the pattern and the division: the audio callback takes
+            // each setter's values as they come, and should find the new song's three together.
+            const int tempo_before = current_tempo_;
+            retuning_ = true;
+            set_current_tempo(song.tempo);
+            retuning_ = false;
+            set_count_to(song.count_to);
+            set_clicks_params(std::move(song.clicks));
+            set_current_division(song.division);
+            // Retunes a running click at once: it is neither stopped nor restarted.
+            if (auto e = engine()) {
+                if (current_tempo_ != tempo_before) e->set_bpm(current_tempo_);
+                e->set_clicks(clicks_params_);
+                e->set_division(current_division_);
+            }
+        }
+        ids_.label_concert_song_counter->set_fitted_text(song_counter_text(current_song_index_, playlist_.size()));
         const auto name = current_song_.find("name");
         ids_.label_concert_song_name->set_fitted_text(name != current_song_.end() && name->is_string()
-                                                   ? QString::fromStdString(name->get<std::string>())
-                                                   : QString());
+                                                          ? QString::fromStdString(name->get<std::string>())
+                                                          : QString());
         ids_.label_concert_current_tempo->set_fitted_text(QString::number(current_tempo_));
         ids_.label_concert_current_division->set_fitted_text(get_division_label(current_division_));
-        // Retunes a running click at once: it is neither stopped nor restarted.
-        if (auto e = engine()) {
-            e->set_clicks(clicks_params_);
-            e->set_division(current_division_);
-        }
     }
     update_quick_edit_button();
     debug_print("self.current_song", current_song_);
 }
 
 void ConcertTabbedPanelItem::on_current_tempo(int value) {
+    if (retuning_) return;  // on_current_song sends it with the rest of the song
     if (auto e = engine()) e->set_bpm(value);
 }
 

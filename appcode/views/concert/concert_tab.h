@@ -175,6 +175,7 @@ private:
     std::vector<int> clicks_params_;
     int current_division_;
     bool is_fav_playlist_ = false;
+    bool retuning_ = false;  // a song change is setting the properties
     QPointer<PlaylistSelectorBox> open_popup_;
     // The song a quick edit was opened for: its place in the list and its id.
     struct EditTarget {
