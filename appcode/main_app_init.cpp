@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "appcode/const.h"
+#include "appcode/forms/popups/popup_login_form.h"
 #include "appcode/models.h"
 #include "appcode/queries/setting.h"
 #include "appcode/queries/user.h"
@@ -27,6 +28,8 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_backups.h"
+#include "appcode/views/screens/screen_partners.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
@@ -171,6 +174,7 @@ QWidget* MainApp::build() {
     install_error_box(root);
     install_not_logged_in_box(root);
     install_waiting_popup(root);
+    install_login_popup(root);
     connect(this, &MainApp::screen_locked_changed, this, [this](bool) { on_screen_locked(); });
     return root;
 }
@@ -362,6 +366,8 @@ void MainApp::_init_screens() {
     auto* manager = new ScreenManager();
     sm = manager;
     manager->add_widget(new HubScreen("hub", default_hub_tabs()));
+    ScreenPartners::register_screen();
+    ScreenBackups::register_screen();
 }
 
 void MainApp::_show_debug_info() {

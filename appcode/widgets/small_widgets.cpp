@@ -65,15 +65,11 @@ void Label::set_background(const QColor& color) {
 }
 
 void Label::bind_text(const QString& message_id, TextLookup lookup) {
-    text_id_ = message_id;
-    text_lookup_ = lookup;
-    if (message_id.isEmpty()) return;
-    if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
-    reset_label();
+    if (binding_.bind(this, message_id, lookup)) reset_label();
 }
 
 void Label::reset_label() {
-    if (!text_id_.isEmpty()) set_text(translated(text_id_, text_lookup_));
+    if (binding_.bound()) set_text(binding_.text());
 }
 
 QRectF Label::text_rect() const { return QRectF(rect().marginsRemoved(padding_)); }
@@ -128,6 +124,18 @@ void HyperlinkLabel::init() {
 QString HyperlinkLabel::ref_at(const QPoint& pos) const {
     sync();
     return renderer_.anchor_at(QPointF(pos), text_rect());
+}
+
+void HyperlinkLabel::bind_link_text(const QString& message_id) {
+    if (link_.bind(this, message_id, TextLookup::table)) reset_label();
+}
+
+void HyperlinkLabel::reset_label() {
+    if (!link_.bound()) {
+        Label::reset_label();
+        return;
+    }
+    set_text(QStringLiteral("[ref=url][u]") + link_.text() + QStringLiteral("[/u][/ref]"));
 }
 
 void HyperlinkLabel::on_ref_press(const QString& ref) {

@@ -41,7 +41,7 @@ public:
     // Shows translated(message_id, lookup) now and again at every reset_label() (registered in
     // MainApp::labels). An empty id ends the binding and leaves the text as it is.
     void bind_text(const QString& message_id, TextLookup lookup = TextLookup::table);
-    QString text_id() const { return text_id_; }
+    QString text_id() const { return binding_.id; }
     void reset_label() override;
 
     QString shown_text() const;  // the laid-out text without tags
@@ -58,8 +58,7 @@ protected:
 
 private:
     QString text_;
-    QString text_id_;
-    TextLookup text_lookup_ = TextLookup::table;
+    TextBinding binding_;
     TextStyle style_;
     QMargins padding_;
     QColor background_{0, 0, 0, 0};
@@ -76,6 +75,11 @@ public:
     QString url;
     std::function<void()> custom_action;
 
+    // Shows the text of message_id underlined as the "url" reference, "[ref=url][u]TEXT[/u][/ref]",
+    // now and again at every reset_label() (registered in MainApp::labels).
+    void bind_link_text(const QString& message_id);
+    void reset_label() override;
+
     void on_ref_press(const QString& ref);
     // The reference under pos (widget coordinates), or empty.
     QString ref_at(const QPoint& pos) const;
@@ -85,6 +89,7 @@ protected:
 
 private:
     void init();
+    TextBinding link_;
 };
 
 // Shows its children while should_display is true; hiding takes them out of the row and keeps
