@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "appcode/const.h"
+#include "appcode/forms/popups/songs.h"
 #include "appcode/models.h"
 #include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
@@ -18,7 +19,6 @@
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/flashing_point.h"
 #include "appcode/widgets/small_widgets.h"
-#include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
 
@@ -404,33 +404,22 @@ void ConcertTabbedPanelItem::open_playlist_popup() {
 void ConcertTabbedPanelItem::quick_edit_button() {
     if (is_fav_playlist_ || current_song_.empty()) return;
     const Json id = current_song_.value("id", Json());
-    Song stored;
-    try {
-        stored = SongQueries().get_by_id(id.is_number_integer() ? std::optional<qint64>(id.get<qint64>()) : std::nullopt);
-    } catch (const DoesNotExist&) {
-        // A built-in list keeps songs deleted from the library since it was loaded.
-        if (MainApp* app = app_ ? app_ : MainApp::get_running_app())
-            app->show_error(Trans::_("This song is no longer in the library"));
-        return;
-    }
+    if (!id.is_number_integer()) return;
     edit_target_ = EditTarget{current_song_index_, id};
-    open_quick_edit(stored.as_dict());
+    // A song deleted since the load (a built-in list keeps it) opens nothing; the popup says so.
+    if (!PopupSongQuickEditForm::open_for(this, id.get<qint64>(), current_song_index_)) edit_target_.reset();
 }
 
-void ConcertTabbedPanelItem::open_quick_edit(const Json& song) {
-    // The quick-edit popup of the songs screens opens here (title "adjust", this tab, song).
-    debug_print("quick edit of", song);
-}
-
-void ConcertTabbedPanelItem::reload_song(const Json& new_data) {
-    if (!edit_target_ || !new_data.is_object()) return;
+void ConcertTabbedPanelItem::reload_song(const SavedSong& saved) {
+    if (!edit_target_ || !saved.values.is_object()) return;
     // The footswitch may have stepped on while the edit was open: the values belong to the song
     // the edit was opened for, wherever the list now stands.
     const EditTarget target = *edit_target_;
-    if (target.index < 0 || static_cast<std::size_t>(target.index) >= playlist_.size()) return;
+    if (saved.place != target.index || target.index < 0 || static_cast<std::size_t>(target.index) >= playlist_.size())
+        return;
     Json& entry = playlist_[static_cast<std::size_t>(target.index)];
     if (entry.value("id", Json()) != target.id) return;
-    for (auto it = new_data.begin(); it != new_data.end(); ++it)
+    for (auto it = saved.values.begin(); it != saved.values.end(); ++it)
         if (it.key() != "id") entry[it.key()] = it.value();
     if (target.index == current_song_index_) set_current_song(entry, true);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "appcode/forms/popups/openers.h"
 #include "appcode/queries/playlist.h"
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
@@ -34,7 +35,8 @@ class ConcertTabbedPanelItem : public QWidget,
                                public TabLockable,
                                public TabClosesPopups,
                                public TabFootswitchDriven,
-                               public TabMetronomeMode {
+                               public TabMetronomeMode,
+                               public SongReloader {
     Q_OBJECT
     Q_PROPERTY(QString tempo_mode READ tempo_mode NOTIFY tempo_mode_changed)
     Q_PROPERTY(bool play READ play NOTIFY play_changed)
@@ -96,12 +98,12 @@ public:
     void toggle_tempo_mode();
     // Opens the playlist picker over the tab's content.
     void open_playlist_popup();
-    // Opens the quick edit of the song on show (read afresh from the database); a song that is
-    // no longer stored is reported.
+    // Opens the quick edit (PopupSongQuickEditForm) of the song on show, read afresh from the
+    // database; a song that is no longer stored opens nothing and the popup's opener says so.
     void quick_edit_button();
     // The quick edit's saved values (no id): merged into the song the edit was opened for, at its
     // place in the loaded list, and shown at once when it is the song on show.
-    void reload_song(const Json& new_data);
+    void reload_song(const SavedSong& saved) override;
 
     // Loads a stored playlist record / the song ids of a built-in playlist; the tab ends stopped,
     // on the first song found (or on none).
@@ -155,8 +157,6 @@ private:
     void on_current_tempo(int value);
     void on_tempo_mode();
     void update_quick_edit_button();
-    // The quick-edit popup's opening, given the stored song's field map.
-    void open_quick_edit(const Json& song);
 
     Ids ids_;
     bool initialized_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -69,7 +70,7 @@ protected:
         DbTest::SetUp();
         start();
         app->_init_colors();
-        app->error_presenter = [this](const QString&, const QString& m) { errors.push_back(m); };
+        presenter.emplace(*app, [this](const QString&, const QString& m) { errors.push_back(m); });
         app->AudioClickerClass = engine;
         tab = std::make_unique<ConcertTabbedPanelItem>();
         tab->resize(800, 318);
@@ -125,6 +126,7 @@ protected:
     ScopedManualClock clock;
     std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
     std::vector<QString> errors;
+    std::optional<ScopedErrorPresenter> presenter;
     std::unique_ptr<ConcertTabbedPanelItem> tab;
 };
 

@@ -6,6 +6,10 @@
 #include <QTest>
 #include <thread>
 
+#include "appcode/forms/drop_down.h"
+#include "appcode/forms/inputs.h"
+#include "appcode/forms/popups/songs.h"
+#include "appcode/forms/rows.h"
 #include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/footswitch/base.h"
@@ -19,6 +23,7 @@
 #include "concert_fixture.h"
 #include "kivy_translate/kvtranslate.h"
 #include "utils/clickers/clicker_test_support.h"
+#include "widgets/widget_fixture.h"
 
 using namespace rvx;
 using namespace rvx::test;
@@ -220,7 +225,7 @@ TEST_F(ConcertTest, ReloadingAGrownPlaylistRefreshesTheCounter) {
     EXPECT_EQ(counter(), "1/10");
     tab->play_pause();
     engine->take();
-    list = PlaylistQueries().update_playlist(list.id, Json{{"song_order", ids}});
+    list = PlaylistQueries().update_playlist(list.id, Json{{"song_order", ids}}).value();
     tab->load_playlist(list);
     EXPECT_EQ(counter(), "1/12");
     EXPECT_EQ(name(), "Song 1");
@@ -355,39 +360,129 @@ TEST_F(ConcertTest, FootswitchStepsAndPlaysOnTheMainThread) {
                                      "set_division(4)", "stop()"}));
 }
 
-// The quick edit hands its values back through reload_song.
-TEST_F(ConcertTest, QuickEditValuesShowAtOnceAndKeepThePosition) {
+// The quick edit: the songs screens' popup over the tab, driven by touches and typing.
+class QuickEditTest : public ConcertTest {
+protected:
+    PopupSongQuickEditForm* open_quick_edit() {
+        tab->quick_edit_button();
+        settle();
+        return popup();
+    }
+    PopupSongQuickEditForm* popup() const {
+        PopupSongQuickEditForm* open = nullptr;
+        for (auto* p : tab->findChildren<PopupSongQuickEditForm*>())
+            if (p->is_open()) open = p;
+        return open;
+    }
+    void settle() {
+        clock.advance(0.3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        process_events();
+    }
+    static void press(QWidget* w) { tap(w, w->rect().center()); }
+    static void type(QLineEdit* input, const QString& text) {
+        input->clear();
+        QTest::keyClicks(input, text);
+    }
+    void choose(FormDropDownTrigger* trigger, const QString& label) {
+        press(trigger);
+        FormDropDown* dropdown = trigger->dropdown();
+        ASSERT_TRUE(dropdown->is_open());
+        int row = -1;
+        for (size_t i = 0; i < dropdown->options().size(); ++i)
+            if (dropdown->options()[i].label == label) row = static_cast<int>(i);
+        ASSERT_GE(row, 0) << label.toStdString();
+        FormDropDownList* list = dropdown->list();
+        list->scrollTo(list->record_model()->index(row));
+        tap(list->viewport(), list->row_rect(row).center());
+        settle();
+    }
+    // Save, and OK or Cancel on "Overwrite?" when it is asked.
+    void save(QPointer<PopupSongQuickEditForm> p, bool overwrite = true) {
+        press(p->action_row()->save_button());
+        settle();
+        if (!p) return;  // saved without a question: dismissed and gone
+        for (ConfirmBox* box : p->findChildren<ConfirmBox*>())
+            if (box->is_open() && !box->is_closing()) press(overwrite ? box->ok_button() : box->cancel_button());
+        settle();
+    }
+};
+
+TEST_F(QuickEditTest, OpensTheSongOnShowAndItsValuesShowAtOnce) {
     load_three();
     tab->button_plus();
     tab->play_pause();
     engine->take();
-    tab->quick_edit_button();
-    tab->reload_song(Json{{"name", "Two (live)"}, {"is_cover", false}, {"tempo_normal", 160}, {"tempo_concert", 170},
-                          {"count_to", 6}, {"division", 16}, {"click_order", {3, 1, 1, 2, 1, 1}}});
+    QPointer<PopupSongQuickEditForm> edit = open_quick_edit();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->title(), "adjust");
+    EXPECT_EQ(edit->place(), 1);
+    EXPECT_EQ(edit->name_input()->text(), "Two");
+    type(edit->name_input(), "Two (live)");
+    type(edit->tempo_normal_input(), "160");
+    choose(edit->count_to_selector(), "6");
+    choose(edit->division_selector(), "16");
+    save(edit);
+    EXPECT_FALSE(edit && edit->is_open());
     EXPECT_EQ(name(), "Two (live)");
     EXPECT_EQ(tempo_label(), "160");
     EXPECT_EQ(division_label(), "16");
-    EXPECT_EQ(counter(), "2/3");
+    EXPECT_EQ(counter(), "2/3") << "the position stays";
     EXPECT_TRUE(tab->play());
-    EXPECT_EQ(engine->take(), (Calls{"set_bpm(160)", "set_clicks([3, 1, 1, 2, 1, 1])", "set_division(16)"}));
+    EXPECT_EQ(engine->take(), (Calls{"set_bpm(160)", "set_clicks([3, 1, 1, 1, 1, 1])", "set_division(16)"}));
+    EXPECT_EQ(tab->count_to(), 6);
     EXPECT_TRUE(tab->current_song()["id"].is_number_integer()) << "the id stays";
+    EXPECT_EQ(SongQueries().get_song_by_name("Two (live)")->tempo_normal, 160);
     tab->button_plus();
     tab->button_minus();
     EXPECT_EQ(name(), "Two (live)") << "the loaded list holds the edited song";
-    EXPECT_EQ(tab->count_to(), 6);
+
+    // Close changes nothing.
+    edit = open_quick_edit();
+    type(edit->tempo_normal_input(), "99");
+    press(edit->action_row()->close_button());
+    settle();
+    EXPECT_EQ(tempo_label(), "160");
+}
+
+TEST_F(QuickEditTest, OverwritingAnotherSongsNameIsAskedFirst) {
+    load_three();
+    struct Case {
+        bool overwrite;
+        const char* shown;
+    };
+    for (const Case& c : {Case{false, "One"}, Case{true, "Three"}}) {
+        QPointer<PopupSongQuickEditForm> edit = open_quick_edit();
+        ASSERT_TRUE(edit);
+        type(edit->name_input(), "Three");
+        type(edit->tempo_concert_input(), "177");
+        save(edit, c.overwrite);
+        EXPECT_EQ(name(), c.shown) << c.overwrite;
+        if (!c.overwrite) {
+            EXPECT_TRUE(edit && edit->is_open()) << "Cancel leaves the popup open";
+            edit->dismiss();
+            settle();
+        }
+    }
+    EXPECT_EQ(SongQueries().get_song_by_name("Three")->tempo_concert, 177) << "the song bearing the name took the values";
+    EXPECT_EQ(SongQueries().get_song_by_name("One")->tempo_concert, 140) << "the song on show is stored as it was";
+    EXPECT_EQ(counter(), "1/3");
 }
 
 // Mended: the footswitch could step on under an open quick edit, and the values were then saved
 // into the song on show, another one.
-TEST_F(ConcertTest, QuickEditValuesGoToTheSongTheEditWasOpenedFor) {
+TEST_F(QuickEditTest, ValuesGoToTheSongTheEditWasOpenedFor) {
     const Playlist gig = load_three();
     app->footswitch_settings = Json::parse(R"({"midi_mapping": {"f_plus": 62}})");
     app->set_current_tab(tab.get());
-    tab->quick_edit_button();  // for "One"
+    QPointer<PopupSongQuickEditForm> edit = open_quick_edit();  // for "One"
+    ASSERT_TRUE(edit);
     press_pedals({pedal(62, true), pedal(62, false)});
-    ASSERT_EQ(name(), "Two");
+    ASSERT_EQ(name(), "Two") << "the footswitch works under the popup";
     engine->take();
-    tab->reload_song(Json{{"name", "One (edit)"}, {"tempo_normal", 111}, {"click_order", {2, 2}}, {"count_to", 2}});
+    type(edit->name_input(), "One (edit)");
+    type(edit->tempo_normal_input(), "111");
+    save(edit);
     EXPECT_EQ(name(), "Two");
     EXPECT_EQ(tempo_label(), "150");
     EXPECT_TRUE(engine->take().empty()) << "the song on show is not retuned";
@@ -396,24 +491,27 @@ TEST_F(ConcertTest, QuickEditValuesGoToTheSongTheEditWasOpenedFor) {
     tab->button_minus();
     EXPECT_EQ(name(), "One (edit)");
     EXPECT_EQ(tempo_label(), "111");
-    // A load in between forgets the edit.
-    tab->quick_edit_button();
+
+    // A load while the edit is open: the new list is left alone.
+    edit = open_quick_edit();
     tab->load_playlist(gig);
-    tab->reload_song(Json{{"name", "Lost"}});
-    EXPECT_EQ(name(), "One");
+    type(edit->tempo_normal_input(), "222");
+    save(edit);
+    EXPECT_EQ(tempo_label(), "111") << "the list as loaded from the database";
+    EXPECT_EQ(SongQueries().get_song_by_name("One (edit)")->tempo_normal, 222) << "the edit itself is stored";
 }
 
-TEST_F(ConcertTest, QuickEditOfASongDeletedSinceTheLoadTellsTheUser) {
+TEST_F(QuickEditTest, ASongDeletedSinceTheLoadOpensNothingAndTheTabGoesOn) {
     const auto ids = add_songs({{.name = "Gone"}, {.name = "Here"}});
     tab->load_dynamic_playlist(ids);
     SongQueries().remove_song_by_id(ids[0]);
-    tab->quick_edit_button();
+    EXPECT_EQ(open_quick_edit(), nullptr);
     ASSERT_TRUE(wait_until([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors, std::vector<QString>{"This song is no longer in the library"});
-    tab->reload_song(Json{{"name", "Nothing"}});
-    EXPECT_EQ(name(), "Gone") << "no edit was opened";
+    EXPECT_EQ(errors, std::vector<QString>{"The song no longer exists"});
     tab->button_plus();
     EXPECT_EQ(name(), "Here") << "the tab stays usable";
+    tab->load_dynamic_playlist({ids[1]}, true);
+    EXPECT_EQ(open_quick_edit(), nullptr) << "no quick edit of the favourites";
 }
 
 TEST_F(ConcertTest, EveryClickBlinksTheOneDot) {
