@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "appcode/const.h"
+#include "appcode/forms/popups/song_pattern.h"
 #include "appcode/utils/metronome_bounds.h"
 
 namespace rvx {
@@ -51,9 +52,8 @@ int song_tempo(const Json& song, const QString& tempo_mode) {
 }
 
 std::vector<int> default_click_order(int count) {
-    std::vector<int> clicks(static_cast<std::size_t>(clamp_count(count)), 1);
-    clicks.front() = 2;
-    return clicks;
+    // The song editor's pattern of a metre: the default pattern fitted to the count.
+    return resized_pattern(MetronomeConst::get_initial_click_order(), clamp_count(count));
 }
 
 SongSettings song_settings(const Json& song, const QString& tempo_mode) {

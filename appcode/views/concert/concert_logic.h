@@ -24,7 +24,8 @@ SongSettings song_settings(const Json& song, const QString& tempo_mode);
 const char* tempo_field(const QString& tempo_mode);
 // A song's stored tempo under the tempo bounds (a missing or non-numeric one is the default tempo).
 int song_tempo(const Json& song, const QString& tempo_mode);
-// The default pattern of a metre of count beats: an accent, then normal beats.
+// The default pattern of a metre of count beats, as the song editor makes it: [2, 1, 1, 1] fitted to
+// the count (an accent, then normal beats).
 std::vector<int> default_click_order(int count);
 // The counter of the song at index in a list of size songs: "3/12".
 QString song_counter_text(int index, std::size_t size);
