@@ -37,6 +37,7 @@
 #include "appcode/widgets/screen_lock.h"
 #include "kivy_translate/kvtranslate.h"
 #include "translations/kv_translations.h"
+#include "appcode/views/concert/concert_tab.h"
 #include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/screens/about_screen.h"
 #include "appcode/views/screens/platform_screen.h"
@@ -164,6 +165,7 @@ bool g_cleanup_registered = false;
 std::vector<HubScreen::TabSpec> default_hub_tabs() {
     return {
         {Icon::play, "Metronome", [] { return new MetronomeTabbedPanelItem(); }},
+        {Icon::concert, "Concert", [] { return new ConcertTabbedPanelItem(); }},
         {Icon::settings, "Settings", [] { return new SettingsTabbedPanelItem(); }},
     };
 }

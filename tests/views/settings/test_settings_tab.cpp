@@ -51,8 +51,11 @@ protected:
     std::map<QString, int> built;
 };
 
-TEST_F(SettingsTabTest, IsTheHubsLastTabAndOffersNoTabCapability) {
+TEST_F(SettingsTabTest, IsTheHubsThirdTabAndOffersNoTabCapability) {
     build();
+    std::vector<QString> labels;
+    for (HubMenuButton* header : hub()->headers()) labels.push_back(header->label_id);
+    EXPECT_EQ(labels, (std::vector<QString>{"Metronome", "Concert", "Settings"}));
     QWidget* last = hub()->tab_items().back();
     EXPECT_EQ(last, tab);
     EXPECT_EQ(hub()->headers().back()->label_id, "Settings");
