@@ -101,7 +101,8 @@ QSize Button::minimumSizeHint() const { return QSize(static_cast<int>(dp(16)), s
 void Button::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = tint(isDown() ? kButtonDown : kButtonNormal, effective_background());
+    // A checked (toggled down) button keeps the pressed face.
+    QColor fill = tint(isDown() || isChecked() ? kButtonDown : kButtonNormal, effective_background());
     if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.5);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
