@@ -52,6 +52,7 @@ std::optional<QColor> function_color(const std::string& f_) {
 
 ToggleButton::ToggleButton(QWidget* parent) : Button(parent) {
     setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);  // touch buttons: no keyboard clicks
     connect(this, &QAbstractButton::pressed, this, [this] { on_press(); });
     connect(this, &QAbstractButton::toggled, this, &ToggleButton::state_changed);
 }
@@ -59,6 +60,16 @@ ToggleButton::ToggleButton(QWidget* parent) : Button(parent) {
 ToggleButton::ToggleButton(const QString& text, QWidget* parent) : ToggleButton(parent) { setText(text); }
 
 void ToggleButton::on_press() { setChecked(!isChecked()); }
+
+void ToggleButton::nextCheckState() {
+    if (!releasing_) Button::nextCheckState();
+}
+
+void ToggleButton::mouseReleaseEvent(QMouseEvent* e) {
+    releasing_ = true;
+    Button::mouseReleaseEvent(e);
+    releasing_ = false;
+}
 
 // --- CaptureMidiButton ---
 

@@ -34,9 +34,14 @@ signals:
     void state_changed(bool down);
 
 protected:
-    // The press flips the state; Qt's own toggling on the click is off.
-    void nextCheckState() override {}
+    // The press flips the state, so the click that ends a mouse press does not; the group's
+    // unchecking of the previous button still goes through here.
+    void nextCheckState() override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     virtual void on_press();
+
+private:
+    bool releasing_ = false;
 };
 
 // What a capture button's owner offers: capture_note() runs on the owner's (main) thread for each
