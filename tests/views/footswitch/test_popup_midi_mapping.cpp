@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "appcode/models.h"
 #include "appcode/views/footswitch/popup_midi_mapping.h"
 #include "appcode/widgets/small_widgets.h"
 #include "footswitch_config_fixture.h"
@@ -242,6 +243,23 @@ TEST_F(PopupTest, ASavedMappingActsOnTheNextPressWithoutReconnecting) {
     press({0x90, 62, 100});
     ASSERT_TRUE(wait_until([&] { return tab.calls.size() == 3; }));
     EXPECT_EQ(tab.calls, (std::vector<std::string>{"f_play:start", "f_minus:start", "f_play:start"}));
+}
+
+// A refused write is reported; the popup stays open with its changes and nothing else changes.
+TEST_F(PopupTest, ARefusedSaveIsReportedAndChangesNothing) {
+    store(R"({"label": "Pedal", "midi_mapping": {"f_play": 60}})");
+    open_popup();
+    touch(cell(61));
+    execute_sql("PRAGMA query_only = ON");
+    touch(popup->save_button());
+    execute_sql("PRAGMA query_only = OFF");
+    ASSERT_TRUE(wait_until([&] { return !errors.empty(); }));
+    EXPECT_EQ(stored(), Json::parse(R"({"label": "Pedal", "midi_mapping": {"f_play": 60}})"));
+    EXPECT_EQ(app->footswitch_settings, stored());
+    EXPECT_TRUE(popup->is_open());
+    EXPECT_FALSE(popup->is_closing());
+    touch(popup->save_button());  // and it can be tried again
+    EXPECT_EQ(stored()["midi_mapping"], Json::parse(R"({"f_play": 61})"));
 }
 
 TEST_F(PopupTest, WithoutAConnectedFootswitchCaptureIsOffAndTouchStillMaps) {
