@@ -23,9 +23,11 @@
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/platform.h"
+#include "appcode/utils/sound_player.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
 #include "kivy_translate/kvtranslate.h"
@@ -60,6 +62,25 @@ private:
     QWidget* window_;
 };
 
+// The sound previews' player: reads the sample file and starts it on the application's sound
+// player, which is made on the first preview (no output is opened for a program that plays none).
+PlaySoundButton::SamplePlayer preview_player() {
+    constexpr int kPreview = 0;
+    return [player = std::shared_ptr<SoundPlayer>()](const QString& path) mutable {
+        std::vector<float> samples;
+        try {
+            samples = RytmoClickerBase::read_samples(path.toStdString());
+        } catch (const std::exception& e) {
+            debug_print(e.what());
+            return false;
+        }
+        if (!player) player = make_sound_player();
+        player->load(kPreview, std::move(samples));
+        player->play(kPreview);
+        return player->has_output();
+    };
+}
+
 // The root window: the screen manager fills it; closing it asks the application first.
 class RootWindow : public QWidget {
 public:
@@ -77,6 +98,7 @@ protected:
     }
 private:
     MainApp* app_;
+    ScopedSamplePlayer previews_{preview_player()};  // the previews sound while the window exists
 };
 
 // The error box of a failed start. Its panel takes the whole window but a margin: the reason (a

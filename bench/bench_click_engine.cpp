@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <QFile>
+#include <QLibrary>
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "appcode/utils/clickers/legacy.h"
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "bench_support.h"
 #include "utils/clickers/clicker_test_support.h"
@@ -45,8 +45,8 @@ public:
 };
 
 void BM_AudioToDot(benchmark::State& state) {
-    if (!QFile::exists(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR "/librytmoclicker_pa.so"))) {
-        state.SkipWithError("librytmoclicker_pa.so is not built beside the program");
+    if (!QLibrary(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR "/rytmoclicker_pa")).load()) {
+        state.SkipWithError("the rytmoclicker_pa library is not built beside the program");
         return;
     }
     JackServer jack;
@@ -55,9 +55,9 @@ void BM_AudioToDot(benchmark::State& state) {
         return;
     }
     jack.export_default_server();
-    ClickerModules::set_search_dir(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
+    const ScopedModuleFolder folder(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
     TestApp app;
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     MetronomeTabStub tab;
     std::vector<SteadyClock::time_point> lit;
     for (int i = 0; i < 4; ++i)
@@ -95,9 +95,9 @@ void BM_FallbackDeadline(benchmark::State& state) {
     const int bpm = static_cast<int>(state.range(0));
     const int seconds = static_cast<int>(state.range(1));
     TestApp app("unknown");
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     auto player = std::make_shared<RecordingSoundPlayer>();
-    LegacyClicker::set_sound_player_factory([player] { return player; });
+    const ScopedSoundPlayerFactory factory([player] { return player; });
     auto engine = LegacyClicker::create();
     SteadyClock::time_point started;
     for (auto _ : state) {
@@ -107,7 +107,6 @@ void BM_FallbackDeadline(benchmark::State& state) {
         engine->stop();
     }
     engine->destroy();
-    LegacyClicker::set_sound_player_factory(nullptr);
     const auto plays = player->plays();
     const double interval = 60.0 / bpm;
     std::vector<double> dev;

@@ -1,8 +1,10 @@
 #pragma once
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
+#include <QThread>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -16,6 +18,35 @@ namespace rvx {
 inline void run_on_main_thread(QObject* guard, std::function<void()> fn) {
     if (!guard) return;
     QMetaObject::invokeMethod(guard, std::move(fn), Qt::QueuedConnection);
+}
+
+// Drops the calls still queued on a QObject at once, from any thread, and deletes it on its own
+// thread: at once when called there, else later (a call already running there finishes first).
+struct DeleteOnOwnThread {
+    void operator()(QObject* object) const {
+        if (!object) return;
+        if (object->thread() == QThread::currentThread()) {
+            delete object;
+            return;
+        }
+        QCoreApplication::removePostedEvents(object);  // thread-safe
+        object->deleteLater();
+    }
+};
+
+// A QObject living on the main thread that an owner which is not a QObject holds as the guard of its
+// run_on_main_thread calls: released with its owner, it drops what the owner queued. An owner that may
+// be released on another thread lets its queued calls use only what the object itself holds, since
+// a call already running on the main thread finishes after the owner is gone.
+template <class T = QObject>
+using MainThreadObject = std::unique_ptr<T, DeleteOnOwnThread>;
+
+template <class T = QObject, class... Args>
+MainThreadObject<T> make_main_thread_object(Args&&... args) {
+    MainThreadObject<T> object(new T(std::forward<Args>(args)...));
+    if (auto* core = QCoreApplication::instance(); core && object->thread() != core->thread())
+        object->moveToThread(core->thread());
+    return object;
 }
 
 // Wraps func so that it runs only while a user is logged in (read anew at every call from the

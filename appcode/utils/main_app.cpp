@@ -70,7 +70,8 @@ void MainApp::set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMess
         if (last_captured_midi_message_ == message) return;
         last_captured_midi_message_ = message;
     }
-    emit last_captured_midi_message_changed(message);
+    // Stored on the MIDI input thread; its listeners (widgets) hear of it on the main thread, in order.
+    run_on_main_thread(this, [this, message]() { emit last_captured_midi_message_changed(message); });
 }
 
 void MainApp::show_not_logged_in() {

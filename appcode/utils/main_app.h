@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "appcode/utils/clock.h"
@@ -110,7 +111,7 @@ public:
     bool capture_midi_note_for_mapper() const { return capture_midi_note_for_mapper_.load(); }
     void set_capture_midi_note_for_mapper(bool on);
     std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message() const;
-    // Observers of the property run on the storing thread.
+    // Any thread: stores at once; last_captured_midi_message_changed follows on the main thread.
     void set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMessage> message);
 
     // Online account.
@@ -156,8 +157,9 @@ public:
 
     // Shows message (already translated) in the application's error box; any thread.
     void show_error(const QString& message);
-    // Presents an error box on the main thread; set by the application shell.
-    std::function<void(const QString& title, const QString& message)> error_presenter;
+    // Presents an error box on the main thread; set by the application shell (tests: ScopedErrorPresenter).
+    using ErrorPresenter = std::function<void(const QString& title, const QString& message)>;
+    ErrorPresenter error_presenter;
 
 signals:
     void screen_locked_changed(bool locked);
@@ -172,6 +174,22 @@ private:
     std::atomic<std::shared_ptr<const TransDict>> trans_;
     mutable std::mutex captured_mutex_;
     std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message_;
+};
+
+// Installs presenter as app's error presenter while alive, then puts back the one it replaced.
+class ScopedErrorPresenter {
+public:
+    ScopedErrorPresenter(MainApp& app, MainApp::ErrorPresenter presenter)
+        : app_(&app), previous_(std::exchange(app.error_presenter, std::move(presenter))) {}
+    ~ScopedErrorPresenter() {
+        if (app_) app_->error_presenter = std::move(previous_);
+    }
+    ScopedErrorPresenter(const ScopedErrorPresenter&) = delete;
+    ScopedErrorPresenter& operator=(const ScopedErrorPresenter&) = delete;
+
+private:
+    QPointer<MainApp> app_;
+    MainApp::ErrorPresenter previous_;
 };
 
 }  // namespace rvx

@@ -64,6 +64,7 @@ public:
 };
 
 // The hub's footswitch button: none (no usable footswitch), false (configured) or true (connected).
+// Main thread: a driver reporting from a thread of its own hands over with run_on_main_thread first.
 class FootswitchIndicator {
 public:
     virtual ~FootswitchIndicator() = default;

@@ -5,6 +5,7 @@
 #include <QSizePolicy>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "appcode/const.h"
 #include "appcode/utils/main_app.h"
@@ -279,6 +280,8 @@ void PlaySoundButton::_play() {
     if (!player || !player(sound_)) debug_print("cannot play", sound_);
 }
 
-void PlaySoundButton::set_sample_player(SamplePlayer player) { sample_player() = std::move(player); }
+PlaySoundButton::SamplePlayer PlaySoundButton::exchange_sample_player(SamplePlayer player) {
+    return std::exchange(sample_player(), std::move(player));
+}
 
 }  // namespace rvx

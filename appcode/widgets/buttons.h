@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "appcode/utils/scoped_hook.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/widgets/markup.h"
 #include "appcode/widgets/press_button.h"
@@ -249,13 +250,20 @@ public:
     QString sound() const { return sound_; }  // the sample file of this button
     void _play();
 
-    // The player every button uses (the application's sound player; nothing plays until one is set).
-    static void set_sample_player(SamplePlayer player);
+private:
+    static SamplePlayer exchange_sample_player(SamplePlayer player);
+
+public:
+    // Installs the player every button uses while alive: the application shell's, connected to the
+    // sound player, or a test's. Without one a press only writes a debug line.
+    using ScopedSamplePlayer = ScopedHook<SamplePlayer, &PlaySoundButton::exchange_sample_player>;
 
 private:
     std::map<int, Entry> mapping_;
     int strength_;
     QString sound_;
 };
+
+using ScopedSamplePlayer = PlaySoundButton::ScopedSamplePlayer;
 
 }  // namespace rvx

@@ -1,9 +1,7 @@
 #include "appcode/widgets/hub_menu_button.h"
 
 #include <QPainter>
-#include <QThread>
 
-#include "appcode/utils/decorators.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
@@ -80,11 +78,6 @@ QColor HubMenuFootswitchButton::color_for(std::optional<bool> connected) {
 }
 
 void HubMenuFootswitchButton::set_connected(std::optional<bool> connected) {
-    // Drivers may report from their own threads; the state and its colour change on the GUI thread.
-    if (QThread::currentThread() != thread()) {
-        run_on_main_thread(this, [this, connected]() { set_connected(connected); });
-        return;
-    }
     if (connected_ == connected) return;
     connected_ = connected;
     on_connected();

@@ -51,6 +51,9 @@ void install_error_box(QWidget* root) {
         if (!target) return;
         Json errors = Json::object();
         errors[""] = message.toStdString();
+        // One box at a time: an error told again while its box is up (a repeated press) adds none.
+        for (const ErrorsBoxMainScreen* shown : target->findChildren<ErrorsBoxMainScreen*>())
+            if (shown->is_open() && !shown->is_closing() && shown->text() == title && shown->errors() == errors) return;
         auto* box = new ErrorsBoxMainScreen(title, errors, target);
         box->open(target);
     };

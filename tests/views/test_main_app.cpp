@@ -54,7 +54,6 @@ size_t index_of_prefix(const std::vector<std::string>& lines, const std::string&
 class AppTest : public ::testing::Test {
 protected:
     void build(bool debug = false) {
-        ClickerModules::set_search_dir(test::build_dir());  // the native click library
         app = std::make_unique<MainApp>();
         app->debug = debug;
         app->device = "linux";
@@ -68,6 +67,7 @@ protected:
         delete root;
         app.reset();
     }
+    ScopedModuleFolder modules{test::build_dir()};  // the native click library
     std::unique_ptr<MainApp> app;
     QWidget* root = nullptr;
 };
@@ -109,11 +109,11 @@ TEST_F(AppTest, ShowErrorFromAnotherThreadAddsABoxOnTheMainThread) {
     build();
     QString shown_title, shown_message;
     std::thread::id presenter_thread;
-    app->error_presenter = [&](const QString& title, const QString& message) {
+    const ScopedErrorPresenter presenter(*app, [&](const QString& title, const QString& message) {
         shown_title = title;
         shown_message = message;
         presenter_thread = std::this_thread::get_id();
-    };
+    });
     std::thread t([&] { app->show_error("Cannot connect footswitch"); });
     t.join();
     EXPECT_TRUE(shown_message.isEmpty());  // queued, not run on the caller's thread
@@ -195,7 +195,7 @@ TEST_F(AppTest, AutoConnectMakesOneSilentAttemptAndCancelsItsTimer) {
              {"preferences", Json{{"connect_footswitch_on_start", true}}}});
     app->_init_preferences();
     int errors = 0;
-    app->error_presenter = [&](const QString&, const QString&) { ++errors; };
+    const ScopedErrorPresenter presenter(*app, [&](const QString&, const QString&) { ++errors; });
     ScopedManualClock clock;
     app->_init_footswitch();
     ASSERT_TRUE(app->autostart_footswitch_event.is_active());

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <optional>
 #include <functional>
 #include <random>
 
@@ -110,8 +111,9 @@ TEST_P(StartupFailureWindow, ShowsTheReasonUntilOkThenEndsWithStatusOne) {
     QDir().mkpath(dir);
     const QString db = dir + "/rytmovex.db";
     QTemporaryDir no_modules;
+    std::optional<ClickerModules::ScopedFolder> folder;
     if (c.missing_module) {
-        ClickerModules::set_search_dir(no_modules.path());
+        folder.emplace(no_modules.path());
     } else {
         ASSERT_TRUE(write_file(db, kNotes));
     }
@@ -120,7 +122,7 @@ TEST_P(StartupFailureWindow, ShowsTheReasonUntilOkThenEndsWithStatusOne) {
         QTest::mousePress(box.ok_button(), Qt::LeftButton);  // a touch-down on OK closes the box
     });
     const std::string printed = err.text();
-    ClickerModules::set_search_dir({});
+    folder.reset();
 
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.window_gone);

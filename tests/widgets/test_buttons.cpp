@@ -186,7 +186,7 @@ TEST_F(WidgetTest, PlaySoundButtonTintsAndPlaysItsSampleOnEveryPress) {
         const char* path;
     };
     std::vector<QString> played;
-    PlaySoundButton::set_sample_player([&](const QString& path) {
+    const ScopedSamplePlayer player([&](const QString& path) {
         played.push_back(path);
         return true;
     });
@@ -204,7 +204,6 @@ TEST_F(WidgetTest, PlaySoundButtonTintsAndPlaysItsSampleOnEveryPress) {
         QTest::mouseClick(&button, Qt::LeftButton);
         EXPECT_EQ(played, std::vector<QString>(2, c.path));
     }
-    PlaySoundButton::set_sample_player({});
     for (int bad : {0, 4}) EXPECT_THROW(PlaySoundButton(bad, "wood"), std::out_of_range);
 }
 
@@ -252,7 +251,7 @@ TEST_F(WidgetTest, PressButtonFiresOncePerTouchDownAndClicksOnRelease) {
 
 TEST_F(WidgetTest, FailingPressActionReachesShowError) {
     std::vector<QString> shown;
-    app->error_presenter = [&](const QString&, const QString& message) { shown.push_back(message); };
+    const ScopedErrorPresenter presenter(*app, [&](const QString&, const QString& message) { shown.push_back(message); });
     ButtonRed button("fail");
     button.bind_press([] { throw std::runtime_error("disk full"); });
     QTest::mousePress(&button, Qt::LeftButton);

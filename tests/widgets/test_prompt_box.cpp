@@ -99,7 +99,7 @@ TEST_F(PromptTest, CancelWithoutActionOnlyFadesOut) {
 
 TEST_F(PromptTest, FailingActionIsReportedAndTheBoxStillCloses) {
     std::vector<QString> shown;
-    app->error_presenter = [&](const QString&, const QString& message) { shown.push_back(message); };
+    const ScopedErrorPresenter presenter(*app, [&](const QString&, const QString& message) { shown.push_back(message); });
     QPointer<ConfirmBox> box = new ConfirmBox("Delete?", [](const Json&) { throw std::runtime_error("locked"); });
     box->open(&form);
     box->ok();
@@ -152,6 +152,32 @@ TEST_F(PromptTest, ShowErrorOpensTheMainScreenBoxWhichClosesOnlyFromItsButton) {
     rvx::test::touch_up(ok, {5, 5});
     finish_fade();
     EXPECT_TRUE(guard.isNull());
+}
+
+// A press repeated while its error box is up (play with no audio output) stacks no second box.
+TEST_F(PromptTest, AnErrorToldAgainWhileItsBoxIsUpAddsNoBox) {
+    install_error_box(&form);
+    auto open_boxes = [&] {
+        int n = 0;
+        for (auto* box : form.findChildren<ErrorsBoxMainScreen*>()) n += box->is_open() && !box->is_closing();
+        return n;
+    };
+    for (int press = 0; press < 3; ++press) {
+        app->show_error("The click cannot play");
+        rvx::test::process_events();
+    }
+    EXPECT_EQ(open_boxes(), 1);
+    app->show_error("Cannot connect footswitch");  // another error has a box of its own
+    rvx::test::process_events();
+    EXPECT_EQ(open_boxes(), 2);
+
+    for (auto* box : form.findChildren<ErrorsBoxMainScreen*>())
+        if (box->message().contains("click")) box->ok();
+    app->show_error("The click cannot play");  // told again after its box was closed: shown again
+    rvx::test::process_events();
+    EXPECT_EQ(open_boxes(), 2);
+    finish_fade();
+    EXPECT_EQ(form.findChildren<ErrorsBoxMainScreen*>().size(), 2);
 }
 
 TEST_F(PromptTest, OverlayDismissesOnOutsideTouchAndEscapeWhenAsked) {

@@ -188,10 +188,8 @@ const std::vector<Screen>& screens() {
         // A start that fails for want of the click module: a long reason.
         {"startup_failure_module", [](QSize s) {
              QTemporaryDir empty;
-             ClickerModules::set_search_dir(empty.path());
-             QImage image = shoot_program(s);
-             ClickerModules::set_search_dir({});
-             return image;
+             ClickerModules::ScopedFolder folder(empty.path());
+             return shoot_program(s);
          }},
         {"gallery", shoot_gallery, {{1000, 720}}},
     };

@@ -2,10 +2,8 @@
 
 #include <stdexcept>
 
-#include "appcode/utils/clickers/aaudio.h"
-#include "appcode/utils/clickers/apple.h"
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/legacy.h"
-#include "appcode/utils/clickers/pa.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 #include "appcode/const.h"
 #include "appcode/utils/main_app.h"
@@ -32,28 +33,18 @@ WorkerClock& WorkerClock::steady() {
     return clock;
 }
 
-std::mutex LegacyClicker::slot_mutex_;
-std::weak_ptr<LegacyClicker> LegacyClicker::_instance;
+InstanceSlot<LegacyClicker> LegacyClicker::slot_;
 
-void LegacyClicker::set_sound_player_factory(SoundPlayerFactory factory) {
+LegacyClicker::SoundPlayerFactory LegacyClicker::exchange_sound_player_factory(SoundPlayerFactory factory) {
     std::lock_guard<std::mutex> lock(g_factory_mutex);
-    g_factory = std::move(factory);
+    return std::exchange(g_factory, std::move(factory));
 }
 
-void LegacyClicker::set_worker_clock(WorkerClock* clock) { g_worker_clock.store(clock); }
+WorkerClock* LegacyClicker::exchange_worker_clock(WorkerClock* clock) { return g_worker_clock.exchange(clock); }
 
 std::shared_ptr<LegacyClicker> LegacyClicker::create() {
-    std::shared_ptr<LegacyClicker> engine;
-    {
-        std::lock_guard<std::mutex> lock(slot_mutex_);
-        engine = _instance.lock();
-        if (engine) {
-            debug_print("Legacy RytmoClicker already initialized");
-        } else {
-            engine = std::make_shared<LegacyClicker>(Token{});
-            _instance = engine;
-        }
-    }
+    auto [engine, live] = slot_.get_or_make([] { return std::make_shared<LegacyClicker>(Token{}); });
+    if (live) debug_print("Legacy RytmoClicker already initialized");
     engine->initialise();
     return engine;
 }
@@ -134,10 +125,7 @@ void LegacyClicker::end_worker() {
     stop();
 }
 
-void LegacyClicker::destroy() {
-    std::lock_guard<std::mutex> lock(slot_mutex_);
-    if (_instance.lock().get() == this) _instance.reset();
-}
+void LegacyClicker::destroy() { slot_.forget(this); }
 
 void LegacyClicker::set_bpm(int value) {
     {

@@ -55,8 +55,16 @@ public:
     bool worker_running() const;
 
     using SoundPlayerFactory = std::function<std::shared_ptr<SoundPlayer>()>;
-    static void set_sound_player_factory(SoundPlayerFactory factory);  // nullptr: make_sound_player
-    static void set_worker_clock(WorkerClock* clock);                  // nullptr: steady_clock
+
+private:
+    static SoundPlayerFactory exchange_sound_player_factory(SoundPlayerFactory factory);
+    static WorkerClock* exchange_worker_clock(WorkerClock* clock);
+
+public:
+    // Install the player factory (empty: make_sound_player) / the worker's clock (nullptr:
+    // steady_clock) while alive.
+    using ScopedSoundPlayerFactory = ScopedHook<SoundPlayerFactory, &LegacyClicker::exchange_sound_player_factory>;
+    using ScopedWorkerClock = ScopedHook<WorkerClock*, &LegacyClicker::exchange_worker_clock>;
 
 private:
     void initialise();
@@ -64,8 +72,7 @@ private:
     void _start_clicker(WorkerClock::time_point started);
     std::optional<std::chrono::steady_clock::duration> interval() const;
 
-    static std::mutex slot_mutex_;
-    static std::weak_ptr<LegacyClicker> _instance;
+    static InstanceSlot<LegacyClicker> slot_;
 
     MainApp* app = nullptr;
     std::shared_ptr<SoundPlayer> player_;
@@ -81,5 +88,8 @@ private:
     bool worker_active_ = false;
     std::thread thread;
 };
+
+using ScopedSoundPlayerFactory = LegacyClicker::ScopedSoundPlayerFactory;
+using ScopedWorkerClock = LegacyClicker::ScopedWorkerClock;
 
 }  // namespace rvx

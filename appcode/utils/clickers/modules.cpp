@@ -1,9 +1,11 @@
 #include "appcode/utils/clickers/modules.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibrary>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace rvx {
 namespace {
@@ -24,12 +26,12 @@ QString effective_dir(const QString& dir) {
 }
 }  // namespace
 
-void ClickerModules::set_search_dir(const QString& dir) {
+QString ClickerModules::exchange_search_dir(QString dir) {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    if (r.dir == dir) return;
-    r.dir = dir;
+    if (r.dir == dir) return dir;
     r.loaded.clear();
+    return std::exchange(r.dir, std::move(dir));
 }
 
 QString ClickerModules::search_dir() {
@@ -39,7 +41,7 @@ QString ClickerModules::search_dir() {
 }
 
 QString ClickerModules::module_path(const std::string& module_name) {
-    return search_dir() + "/lib" + QString::fromStdString(module_name) + ".so";
+    return QDir(search_dir()).filePath(QString::fromStdString(module_name));
 }
 
 const RytmoclickerApi* ClickerModules::load(const std::string& module_name) {
@@ -48,7 +50,7 @@ const RytmoclickerApi* ClickerModules::load(const std::string& module_name) {
     std::lock_guard<std::mutex> lock(r.mutex);
     if (auto it = r.loaded.find(module_name); it != r.loaded.end()) return it->second;
 
-    QLibrary lib(path);
+    QLibrary lib(path);  // the bare name: QLibrary adds the platform's prefix and suffix
     lib.setLoadHints(QLibrary::PreventUnloadHint);
     if (!lib.load()) throw BackendLoadError(lib.errorString().toStdString());
     auto get_api = reinterpret_cast<rytmoclicker_get_api_fn>(lib.resolve(RYTMOCLICKER_ENTRY_POINT));

@@ -4,20 +4,24 @@
 #include <QWidget>
 #include <memory>
 
+#include "appcode/utils/decorators.h"
+
 namespace rvx {
 
 // Turns each click of the running engine into a visual beat on the tab that created it: lights the
 // beat's dot in the metronome tab's row, or blinks the concert tab's single dot.
-// Hold it in a std::shared_ptr (MainApp::set_visual_clicker): a report in flight keeps only a weak
-// reference, so a visual clicker replaced meanwhile shows nothing.
-class VisualClicker : public std::enable_shared_from_this<VisualClicker> {
+// Hold it in a std::shared_ptr (MainApp::set_visual_clicker). Clicks reach the main thread queued on
+// an object it holds there, so a visual clicker replaced meanwhile shows nothing.
+class VisualClicker {
 public:
     enum class Route { none, metronome, concert };
 
     // root offers TabMetronomeMode; its children with the object names of the mode's ids are the
     // targets. Main thread.
     explicit VisualClicker(QObject* root);
-    virtual ~VisualClicker() = default;
+    virtual ~VisualClicker();
+    VisualClicker(const VisualClicker&) = delete;
+    VisualClicker& operator=(const VisualClicker&) = delete;
 
     // Any thread: hands (count, strength) to the main thread, where the dot is picked and changed.
     // Never throws; a position beyond the row or a dot gone shows nothing.
@@ -29,14 +33,14 @@ public:
 
     QObject* root() const { return root_.data(); }
     Route flashing_function() const { return flashing_function_; }
-    QWidget* flashing_container() const { return flashing_container_.data(); }
+    QWidget* flashing_container() const;
 
 private:
-    void deliver(int count, int strength);
+    class Dots;  // the main-thread side: the guard of the queued clicks and the container they change
 
     QPointer<QObject> root_;
     Route flashing_function_ = Route::none;
-    QPointer<QWidget> flashing_container_;
+    MainThreadObject<Dots> dots_;
 };
 
 }  // namespace rvx

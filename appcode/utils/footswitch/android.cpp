@@ -1,6 +1,7 @@
 #include "appcode/utils/footswitch/android.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
@@ -35,9 +36,9 @@ std::shared_ptr<MIDIBridge> MIDIBridge::getInstance(bool debug) {
     return stand_in;
 }
 
-void MIDIBridge::set_provider(Provider provider) {
+MIDIBridge::Provider MIDIBridge::exchange_provider(Provider provider) {
     std::lock_guard<std::mutex> lock(g_provider_mutex);
-    g_provider = std::move(provider);
+    return std::exchange(g_provider, std::move(provider));
 }
 
 AndroidMidiListener::AndroidMidiListener(MidiCallback midi_callback, DeviceCallback connected_callback,

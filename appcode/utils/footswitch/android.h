@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "appcode/utils/footswitch/base.h"
+#include "appcode/utils/scoped_hook.h"
 
 namespace rvx {
 
 // The Android host application's MIDI side, as the driver uses it. The host application installs
-// its bridge with MIDIBridge::set_provider; elsewhere a stand-in reports no devices.
+// its bridge with a MIDIBridge::ScopedProvider it keeps; elsewhere a stand-in reports no devices.
 
 // Listener the bridge calls on a thread of its own.
 class HostMidiReceiver {
@@ -40,9 +41,16 @@ public:
 
     using Provider = std::function<std::shared_ptr<MIDIBridge>(bool debug)>;
     static std::shared_ptr<MIDIBridge> getInstance(bool debug);
-    // Installs the host's bridge; an empty provider restores the stand-in.
-    static void set_provider(Provider provider);
+
+private:
+    static Provider exchange_provider(Provider provider);
+
+public:
+    // Installs the host's bridge while alive; an empty provider means the stand-in.
+    using ScopedProvider = ScopedHook<Provider, &MIDIBridge::exchange_provider>;
 };
+
+using ScopedMidiBridgeProvider = MIDIBridge::ScopedProvider;
 
 // The bridge where no Android host exists: no devices, and opening fails.
 class MIDIBridgeStandIn : public MIDIBridge {

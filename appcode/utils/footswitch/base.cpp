@@ -145,19 +145,10 @@ void FootswitchBase::route_midi_message(const RytmoMidiMessage& message) {
 }
 
 void FootswitchBase::schedule_while_alive(std::function<void()> fn, double seconds) {
-    std::weak_ptr<int> alive = alive_;
-    auto guarded = [alive, fn = std::move(fn)] {
-        if (alive.lock()) fn();
-    };
-    Clock::instance().schedule_once(std::move(guarded), seconds, footswitch_dispatcher());
+    Clock::instance().schedule_once(std::move(fn), seconds, guard_.get());
 }
 
-void FootswitchBase::post_while_alive(std::function<void()> fn) {
-    std::weak_ptr<int> alive = alive_;
-    run_on_main_thread(footswitch_dispatcher(), [alive, fn = std::move(fn)] {
-        if (alive.lock()) fn();
-    });
-}
+void FootswitchBase::post_while_alive(std::function<void()> fn) { run_on_main_thread(guard_.get(), std::move(fn)); }
 
 std::vector<DeviceRecord> DiscoverDeviceMixin::discover_all() {
     // get_only_supported_footswitch is read but filters nothing: no list of supported devices exists.

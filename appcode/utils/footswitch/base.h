@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include "appcode/utils/decorators.h"
 #include "appcode/utils/footswitch/midi_message.h"
 #include "appcode/utils/json.h"
 
@@ -83,13 +84,13 @@ protected:
     // Routes a decoded message from a MIDI thread: to the mapping popup's capture while it is on,
     // else to parse_commands.
     static void route_midi_message(const RytmoMidiMessage& message);
-    // Runs fn on the main thread after the delay, or posts it (seconds < 0), unless this driver has
-    // been destroyed by then. post_while_alive may be called from any thread.
+    // Runs fn on the main thread after the delay, or queues it, unless this driver has been destroyed
+    // by then (drivers are destroyed on the main thread). post_while_alive may be called from any thread.
     void schedule_while_alive(std::function<void()> fn, double seconds);
     void post_while_alive(std::function<void()> fn);
 
 private:
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    MainThreadObject<> guard_ = make_main_thread_object();  // the guard of the calls queued for this driver
 };
 
 // Discovery shared by the MIDI drivers: the MIDI devices, then (with the preference

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "appcode/const.h"
-#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/decorators.h"
 #include "appcode/utils/main_app.h"

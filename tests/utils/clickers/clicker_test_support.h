@@ -35,42 +35,42 @@ inline ColorPallet test_color_pallet() {
     return p;
 }
 
-// A running application as the click engines see it.
+// A running application as the click engines see it; records the errors it is told.
 struct TestApp {
     MainApp app;
     std::vector<QString> errors;
+    ScopedErrorPresenter presenter{app, [this](const QString&, const QString& message) { errors.push_back(message); }};
     explicit TestApp(const std::string& device = "linux", bool debug = false,
                      const std::string& sample_name = "default") {
         app.device = device;
         app.debug = debug;
         app.audio_preferences = Json{{"sample_name", sample_name}};
         app.color_pallet = test_color_pallet();
-        app.error_presenter = [this](const QString&, const QString& message) { errors.push_back(message); };
     }
 };
 
-// Samples of a sound file: 64 samples whose first value tells the file (1 normal, 2 accent, 3 strong,
-// +10 for "wood", +20 for "cowbell"). Records every path read.
-struct ScopedSampleReader {
+// The engines' sample reader while alive: 64 samples whose first value tells the file (1 normal,
+// 2 accent, 3 strong, +10 for "wood", +20 for "cowbell"). Records every path read.
+struct RecordingSampleReader {
     std::mutex mutex;
     std::vector<std::string> paths;
     std::string fail_path;  // reading this path throws
-    ScopedSampleReader() {
-        RytmoClickerBase::set_sample_reader([this](const std::string& path) {
-            std::lock_guard<std::mutex> lock(mutex);
-            paths.push_back(path);
-            if (!fail_path.empty() && path == fail_path) throw std::runtime_error("No such file: " + path);
-            float v = path.find("normal") != std::string::npos ? 1 : path.find("accent") != std::string::npos ? 2 : 3;
-            if (path.find("/wood/") != std::string::npos) v += 10;
-            if (path.find("/cowbell/") != std::string::npos) v += 20;
-            return std::vector<float>(64, v);
-        });
-    }
-    ~ScopedSampleReader() { RytmoClickerBase::set_sample_reader(nullptr); }
     std::vector<std::string> read() {
         std::lock_guard<std::mutex> lock(mutex);
         return paths;
     }
+
+private:
+    std::vector<float> samples(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        paths.push_back(path);
+        if (!fail_path.empty() && path == fail_path) throw std::runtime_error("No such file: " + path);
+        float v = path.find("normal") != std::string::npos ? 1 : path.find("accent") != std::string::npos ? 2 : 3;
+        if (path.find("/wood/") != std::string::npos) v += 10;
+        if (path.find("/cowbell/") != std::string::npos) v += 20;
+        return std::vector<float>(64, v);
+    }
+    ScopedSampleReader installed_{[this](const std::string& path) { return samples(path); }};
 };
 
 // Records loads and plays, with the worker clock's time of each play.
@@ -210,7 +210,7 @@ struct FakeModule {
     void (*fail_create_fn)(int);
     int (*alive_fn)();
     explicit FakeModule(const std::string& module)
-        : lib(QStringLiteral(RVX_FAKE_CLICKER_DIR "/lib") + QString::fromStdString(module) + ".so") {
+        : lib(QStringLiteral(RVX_FAKE_CLICKER_DIR "/") + QString::fromStdString(module)) {
         if (!lib.load()) throw std::runtime_error(lib.errorString().toStdString());
         log_fn = reinterpret_cast<decltype(log_fn)>(lib.resolve("fake_clicker_log"));
         reset_fn = reinterpret_cast<decltype(reset_fn)>(lib.resolve("fake_clicker_reset"));

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
 #include "utils/clickers/real_pa_support.h"
@@ -20,7 +20,7 @@ protected:
         setenv("JACK_DEFAULT_SERVER", "rvx-no-such-server", 1);
     }
     void SetUp() override {
-        RVX_REQUIRE_REAL_PA();
+        RVX_SKIP_WITHOUT_REAL_PA();
         app.app.set_visual_clicker(visual);
     }
     void TearDown() override { app.app.set_visual_clicker(nullptr); }
@@ -31,8 +31,9 @@ protected:
         const auto u = visual->updates();
         return std::vector(u.begin() + static_cast<long>(from), u.begin() + static_cast<long>(from + n));
     }
+    ScopedModuleFolder folder{real_pa_dir()};
     TestApp app;
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     std::shared_ptr<RecordingVisualClicker> visual = std::make_shared<RecordingVisualClicker>();
 };
 

@@ -4,6 +4,7 @@
 
 #include "appcode/utils/clickers/get_best_clicker.h"
 #include "appcode/utils/clickers/legacy.h"
+#include "appcode/utils/clickers/modules.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
 
@@ -21,13 +22,10 @@ struct ChoiceCase {
 
 class EngineChoiceTest : public ::testing::TestWithParam<ChoiceCase> {
 protected:
-    void SetUp() override {
-        ClickerModules::set_search_dir({});  // forget what earlier cases loaded
-        ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
-        LegacyClicker::set_sound_player_factory([] { return std::make_shared<RecordingSoundPlayer>(); });
-    }
-    void TearDown() override { LegacyClicker::set_sound_player_factory(nullptr); }
-    ScopedSampleReader reader;
+    // A change of folder forgets the modules loaded, so each case starts with none.
+    ScopedModuleFolder folder{RVX_FAKE_CLICKER_DIR};
+    ScopedSoundPlayerFactory players{[] { return std::make_shared<RecordingSoundPlayer>(); }};
+    RecordingSampleReader reader;
 };
 
 TEST_P(EngineChoiceTest, ChoosesByPreferenceThenDeviceAndLoadsOnlyThatModule) {
@@ -68,11 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EngineChoice, MissingModuleReachesTheCallerWithoutFallingBack) {
     TestApp app("linux");
     QTemporaryDir empty;
-    ClickerModules::set_search_dir(empty.path());
+    const ScopedModuleFolder folder(empty.path());
     StdoutCapture out;
     EXPECT_THROW(get_best_clicker(), BackendLoadError);
     EXPECT_NE(out.text().find("============ no rytmoclicker_pa module ============"), std::string::npos);
-    ClickerModules::set_search_dir({});
 }
 
 }  // namespace

@@ -23,12 +23,6 @@ struct Click {
 class LegacyClickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LegacyClicker::set_worker_clock(&clock);
-        LegacyClicker::set_sound_player_factory([this] {
-            auto p = std::make_shared<RecordingSoundPlayer>(&clock);
-            players.push_back(p);
-            return p;
-        });
         app.app.set_visual_clicker(visual);
         t0 = clock.seconds();
     }
@@ -38,8 +32,6 @@ protected:
             engine->destroy();
         }
         engine.reset();
-        LegacyClicker::set_sound_player_factory(nullptr);
-        LegacyClicker::set_worker_clock(nullptr);
     }
     RecordingSoundPlayer& player() { return *players.back(); }
     void at(double seconds) { clock.set(t0 + seconds); }
@@ -73,9 +65,15 @@ protected:
     ManualWorkerClock clock;
     double t0 = 0;
     TestApp app{"unknown", false};
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     std::vector<std::shared_ptr<RecordingSoundPlayer>> players;
     std::shared_ptr<RecordingVisualClicker> visual = std::make_shared<RecordingVisualClicker>();
+    ScopedWorkerClock worker_clock{&clock};
+    ScopedSoundPlayerFactory player_factory{[this] {
+        auto p = std::make_shared<RecordingSoundPlayer>(&clock);
+        players.push_back(p);
+        return p;
+    }};
     std::shared_ptr<LegacyClicker> engine;
 };
 
@@ -227,16 +225,15 @@ TEST_F(LegacyClickerTest, SoundsComeFromTheChosenSetAndAMissingFileLeavesItsBeat
 // With the real monotonic clock: a click is never early against its deadline, and the grid holds.
 TEST(LegacyClickerSteadyClock, ClicksAreNeverEarlyAndDoNotDrift) {
     TestApp app("unknown");
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     auto player = std::make_shared<RecordingSoundPlayer>();
-    LegacyClicker::set_sound_player_factory([player] { return player; });
+    const ScopedSoundPlayerFactory factory([player] { return player; });
     auto engine = LegacyClicker::create();
     const auto called = std::chrono::steady_clock::now();  // the grid is anchored at the start call
     engine->start(300, {2, 1, 1, 1}, 16);  // every 50 ms
     ASSERT_TRUE(wait_until([&] { return player->plays().size() >= 8; }));
     engine->stop();
     engine->destroy();
-    LegacyClicker::set_sound_player_factory(nullptr);
     const auto plays = player->plays();
     for (size_t k = 0; k < plays.size(); ++k) {
         const double since_start = std::chrono::duration<double>(plays[k].at - called).count();

@@ -4,9 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "appcode/utils/clickers/aaudio.h"
-#include "appcode/utils/clickers/apple.h"
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
 
@@ -19,10 +17,7 @@ namespace {
 
 class NativeClickerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
-        pa.reset();
-    }
+    void SetUp() override { pa.reset(); }
     void TearDown() override {
         if (app.app.AudioClickerClass) app.app.AudioClickerClass.reset();
         app.app.set_visual_clicker(nullptr);
@@ -48,8 +43,9 @@ protected:
         return id;
     }
 
+    ScopedModuleFolder folder{RVX_FAKE_CLICKER_DIR};
     TestApp app{"linux", false, "wood"};
-    ScopedSampleReader reader;
+    RecordingSampleReader reader;
     FakeModule pa{"rytmoclicker_pa"};
 };
 
@@ -174,27 +170,40 @@ TEST_F(NativeClickerTest, EachEngineClassKeepsItsOwnLiveInstance) {
         e->destroy();
 }
 
-TEST_F(NativeClickerTest, StreamThatCannotPlayIsReportedOnceAndTheEngineStaysUsable) {
+// No output at start-up: every start first opens it again (a new initialisation of the module) and
+// tells the user when it still cannot play; once an output exists, the next start plays.
+TEST_F(NativeClickerTest, EveryStartWithTheOutputClosedOpensItAgainAndTellsWhenItStillFails) {
     pa.reset(/*stream_ok=*/0);
+    auto visual = std::make_shared<RecordingVisualClicker>();
+    app.app.set_visual_clicker(visual);
     auto engine = RytmoClickerPA::create();
-    engine->start(120, {2, 1, 1, 1}, 4);
-    EXPECT_FALSE(engine->output_ok());
-    engine->stop();
-    engine->start(100, {2, 1}, 8);
-    engine->set_bpm(90);
-    ASSERT_TRUE(wait_until([&] { return !app.errors.empty(); }));
-    process_events();
-    EXPECT_EQ(app.errors.size(), 1u);
-    // After a rebuild that can play, the click plays and nothing more is reported.
-    engine->destroy();
-    pa.reset(1);
-    engine = RytmoClickerPA::create();
+    const int id = last_created(pa);
+    for (size_t press = 1; press <= 2; ++press) {
+        pa.reset(0);
+        engine->start(120, {2, 1, 1, 1}, 4);
+        EXPECT_FALSE(engine->output_ok()) << press;
+        engine->stop();
+        EXPECT_THAT(calls_of(pa, id), ElementsAre("initializeAudio 0", "setClicks 2,1,1,1", "setBPM 120",
+                                                  "setDivision 4", "startMetronome", "stopMetronome"))
+            << press;
+        ASSERT_TRUE(wait_until([&] { return app.errors.size() == press; })) << press;
+    }
+    engine->set_bpm(90);  // the engine stays usable
+
+    pa.reset(/*stream_ok=*/1, 0.02);  // an output appeared
     engine->start(120, {2, 1, 1, 1}, 4);
     EXPECT_TRUE(engine->output_ok());
+    ASSERT_TRUE(wait_until([&] { return visual->size() >= 3; }));  // the click plays
     engine->stop();
+    engine->start(120, {2, 1, 1, 1}, 4);  // open now: not initialised again
+    engine->stop();
+    EXPECT_THAT(calls_of(pa, id), ElementsAre("initializeAudio 0", "setClicks 2,1,1,1", "setBPM 120",
+                                              "setDivision 4", "startMetronome", "stopMetronome",
+                                              "setClicks 2,1,1,1", "setBPM 120", "setDivision 4",
+                                              "startMetronome", "stopMetronome"));
     engine->destroy();
     process_events();
-    EXPECT_EQ(app.errors.size(), 1u);
+    EXPECT_EQ(app.errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
 }
 
 TEST_F(NativeClickerTest, FailingNativeCreationPrintsCannotLoadBackendAndConstructionFails) {
@@ -228,7 +237,7 @@ class MissingModuleTest : public ::testing::TestWithParam<BannerCase> {};
 TEST_P(MissingModuleTest, PrintsTheBannerAndTheLoaderErrorInEveryMode) {
     TestApp app("linux", /*debug=*/false);
     QTemporaryDir empty;
-    ClickerModules::set_search_dir(empty.path());
+    const ScopedModuleFolder folder(empty.path());
     StdoutCapture out;
     EXPECT_THROW(GetParam().create(), BackendLoadError);
     const std::string eq(52, '=');
@@ -239,7 +248,6 @@ TEST_P(MissingModuleTest, PrintsTheBannerAndTheLoaderErrorInEveryMode) {
     EXPECT_THAT(error, HasSubstr("lib" + GetParam().module + ".so"));
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
     EXPECT_FALSE(ClickerModules::is_loaded(GetParam().module));
-    ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,5 +259,24 @@ INSTANTIATE_TEST_SUITE_P(
         BannerCase{"rytmoclicker_apple", "=========== no rytmoclicker_apple module ===========",
                    [] { RytmoClickerIos::create(); }}),
     [](const auto& info) { return info.param.module; });
+
+}  // namespace
+
+namespace {
+
+// A test's folder guard puts back the folder it replaced, also inside another test's guard.
+TEST(ModuleFolder, GuardsNestAndPutBackTheFolderTheyReplaced) {
+    const QString program_folder = ClickerModules::search_dir();
+    QTemporaryDir empty;
+    {
+        const ScopedModuleFolder outer(RVX_FAKE_CLICKER_DIR);
+        {
+            const ScopedModuleFolder inner(empty.path());
+            EXPECT_EQ(ClickerModules::search_dir(), empty.path());
+        }
+        EXPECT_EQ(ClickerModules::search_dir(), RVX_FAKE_CLICKER_DIR);
+    }
+    EXPECT_EQ(ClickerModules::search_dir(), program_folder);
+}
 
 }  // namespace

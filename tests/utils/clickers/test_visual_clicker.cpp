@@ -41,6 +41,23 @@ TEST_F(VisualClickerTest, MetronomeRowLightsTheDotOfTheBeatOnTheMainThread) {
     EXPECT_THAT(tab.colors(), ElementsAre("#9E854D", "#246528", "#246528", "#3D7C41"));
 }
 
+// The engine's thread may hold the last reference (the tab replaced the visual clicker meanwhile):
+// the click it queued is dropped there, as when the visual clicker goes on the main thread.
+TEST_F(VisualClickerTest, LastReferenceLetGoOnTheEngineThreadDropsTheQueuedClick) {
+    MetronomeTabStub tab;
+    auto visual = std::make_shared<VisualClicker>(&tab);
+    std::thread([visual = std::move(visual)]() mutable {
+        visual->update(2, 1);
+        visual.reset();
+    }).join();
+    process_events();
+    EXPECT_THAT(tab.colors(), ElementsAre("#9E854D", "#246528", "#246528", "#246528"));
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));  // the row still takes clicks
+    update_from_thread(3, 1);
+    process_events();
+    EXPECT_THAT(tab.colors(), ElementsAre("#9E854D", "#246528", "#3D7C41", "#246528"));
+}
+
 TEST_F(VisualClickerTest, ConcertDotBlinksInTheStrengthsColour) {
     ScopedManualClock clock;
     ConcertTabStub tab;

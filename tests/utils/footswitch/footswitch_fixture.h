@@ -49,12 +49,7 @@ class PlainTab : public QWidget {};
 
 class FootswitchTest : public ::testing::Test {
 protected:
-    FootswitchTest() {
-        app.footswitch_button = &button;
-        app.error_presenter = [this](const QString& title, const QString& message) {
-            errors.push_back((title + ": " + message).toStdString());
-        };
-    }
+    FootswitchTest() { app.footswitch_button = &button; }
     ~FootswitchTest() override {
         process_events();  // drain posts that refer to this test's objects
         app.set_current_tab(nullptr);
@@ -64,6 +59,9 @@ protected:
     MainApp app;
     FakeHubButton button;
     std::vector<std::string> errors;
+    ScopedErrorPresenter presenter{app, [this](const QString& title, const QString& message) {
+                                       errors.push_back((title + ": " + message).toStdString());
+                                   }};
 };
 
 }  // namespace rvx::test

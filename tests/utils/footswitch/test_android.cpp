@@ -56,12 +56,7 @@ protected:
         app.footswitch_settings = Json::parse(
             R"json({"label": "FS-1 (1, 0)", "connection": "MIDI", "address": "FS-1", "midi_mapping": {"f_play": 60}})json");
         app.set_current_tab(&tab);
-        MIDIBridge::set_provider([this](bool debug) {
-            debug_flags.push_back(debug);
-            return bridge;
-        });
     }
-    ~AndroidDriverTest() override { MIDIBridge::set_provider(nullptr); }
 
     std::shared_ptr<android::FootswitchMidiUSB> started_driver(bool silent = false) {
         auto driver = std::make_shared<android::FootswitchMidiUSB>();
@@ -76,6 +71,10 @@ protected:
     std::shared_ptr<FakeBridge> bridge = std::make_shared<FakeBridge>();
     std::vector<bool> debug_flags;
     FakeTab tab;
+    ScopedMidiBridgeProvider provider{[this](bool debug) {
+        debug_flags.push_back(debug);
+        return bridge;
+    }};
 };
 
 struct DiscoveryCase {
@@ -120,7 +119,7 @@ TEST_F(AndroidDriverTest, AFailingBridgeGivesAnEmptyDeviceList) {
 }
 
 TEST_F(AndroidDriverTest, WithoutAHostTheStandInFindsAndOpensNothing) {
-    MIDIBridge::set_provider(nullptr);
+    const ScopedMidiBridgeProvider stand_in(nullptr);
     android::FootswitchMidiUSB driver;
     EXPECT_TRUE(driver.discover_devices().empty());
     auto started = started_driver(true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 #include <typeinfo>
 
 #include "appcode/utils/footswitch/android.h"
@@ -82,6 +83,29 @@ TEST_F(FootswitchTest, ConnectWritesNoneForAbsentSettings) {
     dummy.connect();
     EXPECT_NE(out.text().find("Called for None footswitch at: None\n"), std::string::npos);
     EXPECT_FALSE(dummy.address.has_value());
+}
+
+// The mapping popup listens to the captured message: a change stored on a MIDI input thread reaches
+// its listeners on the main thread, each change in order.
+TEST_F(FootswitchTest, CapturedMessageIsAnnouncedOnTheMainThreadInOrder) {
+    const RytmoMidiMessage pressed{0, "note_on", 60, 100}, pedal{2, "control_change", 64, 127};
+    std::vector<RytmoMidiMessage> heard;
+    bool off_main_thread = false;
+    QObject::connect(&app, &MainApp::last_captured_midi_message_changed,
+                     [&](std::shared_ptr<const RytmoMidiMessage> message) {
+                         off_main_thread |= QThread::currentThread() != app.thread();
+                         heard.push_back(*message);
+                     });
+    std::thread([&] {
+        for (const RytmoMidiMessage& m : {pressed, pedal})
+            app.set_last_captured_midi_message(std::make_shared<const RytmoMidiMessage>(m));
+    }).join();
+    EXPECT_TRUE(heard.empty());
+    ASSERT_TRUE(app.last_captured_midi_message());
+    EXPECT_EQ(*app.last_captured_midi_message(), pedal);  // stored at once
+    process_events();
+    EXPECT_FALSE(off_main_thread);
+    EXPECT_EQ(heard, (std::vector<RytmoMidiMessage>{pressed, pedal}));
 }
 
 TEST_F(FootswitchTest, TheBaseClassItselfIsNotADriver) {

@@ -8,11 +8,11 @@
 #include <QTest>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
-#include "appcode/utils/clickers/base.h"
-#include "appcode/utils/clickers/pa.h"
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
@@ -76,13 +76,14 @@ struct TabFixture : test::DbTest {
     ScopedManualClock clock;
     std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
     std::vector<QString> errors;
+    std::optional<ScopedErrorPresenter> presenter;
     std::unique_ptr<MetronomeTabbedPanelItem> tab;
 
     void SetUp() override {
         DbTest::SetUp();
         start();
         app->_init_colors();
-        app->error_presenter = [this](const QString&, const QString& m) { errors.push_back(m); };
+        presenter.emplace(*app, [this](const QString&, const QString& m) { errors.push_back(m); });
         app->AudioClickerClass = engine;
         tab = std::make_unique<MetronomeTabbedPanelItem>();
         tab->resize(800, 360);
@@ -149,8 +150,8 @@ TEST_F(TabFixture, PlayPauseDrivesTheEngine) {
 
 // The PortAudio engine over the stand-in module, whose output stream does not play.
 TEST_F(TabFixture, EngineThatCannotSoundReportsInsteadOfPlaying) {
-    ClickerModules::set_search_dir(RVX_FAKE_CLICKER_DIR);
-    test::ScopedSampleReader samples;
+    const ScopedModuleFolder folder(RVX_FAKE_CLICKER_DIR);
+    test::RecordingSampleReader samples;
     test::FakeModule module("rytmoclicker_pa");
     module.reset(/*stream_ok=*/0);
     app->audio_preferences = Json{{"sample_name", "default"}};
@@ -163,8 +164,9 @@ TEST_F(TabFixture, EngineThatCannotSoundReportsInsteadOfPlaying) {
         EXPECT_FALSE(tab->ids().button_metronome_play_pause->enabled()) << press;
         EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B))) << press;
     }
-    ASSERT_TRUE(test::wait_until([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors, std::vector<QString>{"The click cannot play: the audio output is not available"});
+    // Each press tells why (the shell's error box shows one box at a time).
+    ASSERT_TRUE(test::wait_until([&] { return errors.size() >= 2; }));
+    EXPECT_EQ(errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
     int starts = 0, stops = 0;
     for (const std::string& call : module.calls()) {
         starts += call.rfind("startMetronome", 0) == 0;
@@ -174,7 +176,6 @@ TEST_F(TabFixture, EngineThatCannotSoundReportsInsteadOfPlaying) {
     EXPECT_EQ(stops, 2) << "the engine is not left running";
     app->AudioClickerClass.reset();
     silent->destroy();
-    ClickerModules::set_search_dir(QString());
 }
 
 TEST_F(TabFixture, EngineGoneTogglesWithoutClick) {
