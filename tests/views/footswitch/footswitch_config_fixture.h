@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "appcode/models.h"
@@ -30,9 +31,9 @@ protected:
         app->color_pallet.yellow = QColor::fromRgbF(0.8, 0.8, 0, 1);
         app->color_pallet.green = QColor::fromRgbF(0, 1, 0, 1);
         app->footswitch_button = &button;
-        app->error_presenter = [this](const QString& title, const QString& message) {
+        presenter.emplace(*app, [this](const QString& title, const QString& message) {
             errors.push_back((title + ": " + message).toStdString());
-        };
+        });
         initialize_connection_to_db(dir.path());
         SettingQueries q;
         q.init_if_empty();
@@ -45,6 +46,7 @@ protected:
     void TearDown() override {
         process_events();
         app->set_current_tab(nullptr);
+        presenter.reset();
         app.reset();
     }
 
@@ -66,6 +68,7 @@ protected:
     FakeTab tab;
     QWidget root;
     std::vector<std::string> errors;
+    std::optional<ScopedErrorPresenter> presenter;
     rtmidi::FootswitchMidiUSB driver{[]() -> std::unique_ptr<MidiInputPort> { return nullptr; }};
 };
 
