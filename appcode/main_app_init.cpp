@@ -167,6 +167,8 @@ QWidget* MainApp::build() {
     sm_widget->setGeometry(root->rect());
     main_root = root;
     install_error_box(root);
+    install_not_logged_in_box(root);
+    install_waiting_popup(root);
     connect(this, &MainApp::screen_locked_changed, this, [this](bool) { on_screen_locked(); });
     return root;
 }

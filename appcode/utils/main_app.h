@@ -119,10 +119,15 @@ public:
     Json partners_cached;               // the partner list of this run; null until one was shown
     // Opens the waiting popup of a web request over the root window and returns it (an object
     // offering WaitingPopupView, utils/network/request.h). request is the CancellableRequest it
-    // waits for, nullptr when nothing was sent. Set by the toolkit; unset, outcomes are debug lines.
+    // waits for, nullptr when nothing was sent. The toolkit's WaitForResponsePopup, installed by the
+    // shell (install_waiting_popup); unset, outcomes are debug lines.
     std::function<QObject*(QObject* request)> waiting_popup_factory;
-    // Opens the not-logged-in box (its "Log in" leads to the login popup). Set by the toolkit.
+    // Opens the not-logged-in box (its "Log in" leads to the login popup): the toolkit's
+    // NotLoggedInBox, installed by the shell (install_not_logged_in_box).
     std::function<void()> not_logged_in_presenter;
+    // Opens the login popup titled title over the root window: what the not-logged-in box's
+    // "Log in" runs. Set by the application shell; unset, "Log in" only closes the box.
+    std::function<void(const QString& title)> login_popup_presenter;
     // The account record exists and holds a token and a non-empty user name.
     bool is_user_logged_in() const;
     // Runs not_logged_in_presenter (a debug line while none is set).

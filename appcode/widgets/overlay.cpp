@@ -107,7 +107,9 @@ void Overlay::open(QWidget* target) {
 
 void Overlay::dismiss() {
     if (dismissed_) return;
+    const bool was_closing = closing_;
     dismissed_ = true;
+    if (!was_closing) run_guarded([this] { about_to_leave(); });
     fade_.cancel();
     if (target_) target_->removeEventFilter(this);
     forget(this);
@@ -119,6 +121,7 @@ void Overlay::dismiss() {
 void Overlay::close() {
     if (closing_ || dismissed_) return;
     closing_ = true;
+    run_guarded([this] { about_to_leave(); });
     fade_ = Clock::instance().animate(
         FADE_SECONDS, [this](double progress) { set_opacity(1.0 - progress); },
         [this] { run_guarded([this] { after_close(); }); }, this);

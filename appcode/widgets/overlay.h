@@ -54,6 +54,10 @@ signals:
     void dismissed();
 
 protected:
+    // Called once each time the overlay starts to leave, before it fades or hides: when the
+    // fade-out of close() starts, or at a dismiss() that comes without one (outside touch, Escape,
+    // a direct call). Work that must not wait for the fade goes here.
+    virtual void about_to_leave() {}
     // Called when the fade-out has ended; dismisses the overlay.
     virtual void after_close();
     // Positions the content when the overlay's size changes.

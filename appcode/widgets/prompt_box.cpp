@@ -8,6 +8,7 @@
 
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
+#include "appcode/utils/misc.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
@@ -24,6 +25,11 @@ QString text_form(const Json& value) {
 }
 
 const QColor kVeil = QColor::fromRgbF(0, 0, 0, 0.8);
+
+QMargins dp_margins(double left, double top, double right, double bottom) {
+    return {static_cast<int>(dp(left)), static_cast<int>(dp(top)), static_cast<int>(dp(right)),
+            static_cast<int>(dp(bottom))};
+}
 
 }  // namespace
 
@@ -56,6 +62,29 @@ void install_error_box(QWidget* root) {
             if (shown->is_open() && !shown->is_closing() && shown->text() == title && shown->errors() == errors) return;
         auto* box = new ErrorsBoxMainScreen(title, errors, target);
         box->open(target);
+    };
+}
+
+void install_not_logged_in_box(QWidget* root) {
+    MainApp* app = MainApp::get_running_app();
+    if (!app) return;
+    QPointer<QWidget> target(root);
+    app->not_logged_in_presenter = [target] {
+        if (!target) return;
+        auto* box = new NotLoggedInBox(target);
+        box->open(target);
+    };
+}
+
+void install_waiting_popup(QWidget* root) {
+    MainApp* app = MainApp::get_running_app();
+    if (!app) return;
+    QPointer<QWidget> target(root);
+    app->waiting_popup_factory = [target](QObject* request) -> QObject* {
+        if (!target) return nullptr;
+        auto* popup = new WaitForResponsePopup(request, target);
+        popup->open(target);
+        return popup;
     };
 }
 
@@ -257,6 +286,125 @@ ErrorsBoxMainScreen::ErrorsBoxMainScreen(const QString& text, const Json& errors
     // Two veils of 80 % black, one over the other.
     set_dim_color(QColor::fromRgbF(0, 0, 0, 1 - 0.2 * 0.2));
     ok_button_->setObjectName("close_error_main_button");
+}
+
+// --- PromptPopup ---
+
+PromptPopup::PromptPopup(const QString& title_id, const QMargins& padding, int spacing, QWidget* parent)
+    : PromptBox(parent) {
+    set_panel_size(0.8, 0.8);
+    set_auto_dismiss(true);
+    set_dismiss_on_escape(true);
+    column()->setSpacing(0);
+    title_ = add_window_title(QString());
+    const int pad = static_cast<int>(dp(8));
+    title_->set_padding(QMargins(pad, pad, pad, pad));
+    title_->bind_text(title_id);
+    container_ = new QWidget(panel());
+    grid_ = new QVBoxLayout(container_);
+    grid_->setContentsMargins(padding);
+    grid_->setSpacing(spacing);
+    column()->addWidget(container_, 1);
+}
+
+Button* PromptPopup::add_popup_button(const QString& text, std::function<void()> action) {
+    auto* button = add_answer(new Button(text), std::move(action), Acts::on_release, grid_);
+    button->set_text_style({.font_size = dp(14)});
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedHeight(static_cast<int>(dp(42)));
+    grid_->setAlignment(button, Qt::AlignHCenter);
+    popup_buttons_.push_back(button);
+    return button;
+}
+
+void PromptPopup::layout_content() {
+    const int button_width = std::max(0, static_cast<int>(width() * 0.8 - dp(60)));
+    for (Button* b : popup_buttons_) b->setFixedWidth(button_width);
+    PromptBox::layout_content();
+}
+
+namespace {
+
+// The centred, wrapping line of a popup: plain text, never markup.
+Label* add_popup_message(QBoxLayout* grid, QWidget* parent, const QString& text) {
+    auto* label = new Label(text, parent);
+    label->setObjectName("popup_message");
+    label->set_text_style({.alignment = Qt::AlignCenter, .wrap = true});
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    grid->addWidget(label, 1);
+    return label;
+}
+
+}  // namespace
+
+// --- NotLoggedInBox ---
+
+NotLoggedInBox::NotLoggedInBox(QWidget* parent)
+    : PromptPopup(QStringLiteral("Warning"), dp_margins(10, 10, 10, 10), static_cast<int>(dp(10)), parent) {
+    el_container()->setObjectName("login_required_popup_container");
+    message_ = add_popup_message(grid_, el_container(), Trans::_("You have to be logged in"));
+    login_button_ = add_popup_button(Trans::_("Log in"), [this] { open_login_popup(); });
+    login_button_->setObjectName("login_required_login_button");
+    close_button_ = add_popup_button(Trans::_("Close"), {});
+    close_button_->setObjectName("login_required_close_button");
+}
+
+QString NotLoggedInBox::text() const { return message_->text(); }
+QString NotLoggedInBox::ok_text() const { return close_button_->text(); }
+QString NotLoggedInBox::action_text() const { return login_button_->text(); }
+
+void NotLoggedInBox::open_login_popup() {
+    MainApp* app = MainApp::get_running_app();
+    if (app && app->login_popup_presenter) {
+        app->login_popup_presenter(Trans::_("Online account"));
+    } else {
+        debug_print("no login popup to open");
+    }
+    dismiss();
+}
+
+// --- WaitForResponsePopup ---
+
+WaitForResponsePopup::WaitForResponsePopup(QObject* request, QWidget* parent)
+    : PromptPopup(QStringLiteral("Loading"), dp_margins(10, 50, 10, 10), 0, parent),
+      request_(request) {
+    el_container()->setObjectName("network_popup_container");
+    loader_ = new Image(QStringLiteral("./res/img/loader4.png"), el_container());
+    loader_->setObjectName("network_loader_image");
+    grid_->addWidget(loader_, 1);
+    message_ = add_popup_message(grid_, el_container(), Trans::_("Plase wait"));
+    button_ = add_popup_button(Trans::_("Abort"), {});
+    button_->setObjectName("popup_button");
+}
+
+WaitForResponsePopup::~WaitForResponsePopup() { cancel_request(); }
+
+QString WaitForResponsePopup::text() const { return message_->text(); }
+void WaitForResponsePopup::set_text(const QString& text) {
+    message_->set_text(text);
+    layout_content();
+}
+QString WaitForResponsePopup::ok_text() const { return button_->text(); }
+void WaitForResponsePopup::set_ok_text(const QString& text) { button_->setText(text); }
+
+void WaitForResponsePopup::show_outcome(const QString& text, const QString& ok_text) {
+    if (is_dismissed()) return;
+    if (loader_) {
+        grid_->removeWidget(loader_);
+        loader_->hide();
+        loader_->deleteLater();
+        loader_ = nullptr;
+    }
+    set_ok_text(ok_text);
+    set_text(text);
+}
+
+void WaitForResponsePopup::close_at_once() { dismiss(); }
+
+void WaitForResponsePopup::about_to_leave() { cancel_request(); }
+
+void WaitForResponsePopup::cancel_request() {
+    if (auto* request = dynamic_cast<CancellableRequest*>(request_.data())) request->cancel();
 }
 
 }  // namespace rvx

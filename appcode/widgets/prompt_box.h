@@ -1,9 +1,11 @@
 #pragma once
+#include <QMargins>
 #include <QString>
 #include <functional>
 #include <vector>
 
 #include "appcode/utils/json.h"
+#include "appcode/utils/network/request.h"
 #include "appcode/widgets/overlay.h"
 
 class QBoxLayout;
@@ -14,6 +16,7 @@ namespace rvx {
 
 class Label;
 class Button;
+class Image;
 
 // The listing an error box shows for errors (key -> value, in order): "key - value\n" for a value,
 // "key:\n" + the items one per line + "\n" for a list. Nothing is translated.
@@ -22,6 +25,13 @@ QString errors_message(const Json& errors);
 // Makes ErrorsBoxMainScreen the application's error box: MainApp::show_error then shows its
 // message in a new box over root.
 void install_error_box(QWidget* root);
+
+// Makes NotLoggedInBox the application's not-logged-in box: MainApp::show_not_logged_in (what the
+// require_logged_user guard calls) then opens a new one over root.
+void install_not_logged_in_box(QWidget* root);
+// Makes WaitForResponsePopup the waiting popup of web requests: MainApp::waiting_popup_factory then
+// opens a new one over root for each request (and for each notice sent without one).
+void install_waiting_popup(QWidget* root);
 
 // The grey panel with a light outline that holds a prompt box's children in one column.
 class PromptPanel;
@@ -152,6 +162,92 @@ class ErrorsBoxMainScreen : public ErrorsBox {
 public:
     explicit ErrorsBoxMainScreen(const QString& text = QString(), const Json& errors = Json::object(),
                                  QWidget* parent = nullptr);
+};
+
+// A small popup window over what it covers: 0.8 x 0.8 of it, a window title that follows the
+// language (a message id of MainApp::trans), its content grid (el_container) under the title, and
+// dismissed at once by a touch outside it or by Escape.
+class PromptPopup : public PromptBox {
+    Q_OBJECT
+public:
+    QWidget* el_container() const { return container_; }
+    Label* title_label() const { return title_; }
+
+protected:
+    PromptPopup(const QString& title_id, const QMargins& padding, int spacing, QWidget* parent);
+    // A button of the content grid: 14 dp text, 42 dp high, the popup's width less 60 dp, centred;
+    // acts on its release.
+    Button* add_popup_button(const QString& text, std::function<void()> action);
+    void layout_content() override;
+
+    QBoxLayout* grid_;
+
+private:
+    Label* title_;
+    QWidget* container_;
+    std::vector<Button*> popup_buttons_;
+};
+
+// Tells that a feature needs the online account. "Log in" opens the login popup
+// (MainApp::login_popup_presenter) and removes this box at once; "Close" fades it out.
+class NotLoggedInBox : public PromptPopup {
+    Q_OBJECT
+public:
+    explicit NotLoggedInBox(QWidget* parent = nullptr);
+
+    QString text() const;
+    QString ok_text() const;
+    QString action_text() const;
+    // Opens the login popup titled with the translation of "Online account", then dismisses this
+    // box without fade. Without a login popup (none installed) it only dismisses the box.
+    void open_login_popup();
+
+    Label* message_label() const { return message_; }
+    Button* login_button() const { return login_button_; }
+    Button* close_button() const { return close_button_; }
+
+private:
+    Label* message_;
+    Button* login_button_;
+    Button* close_button_;
+};
+
+// Shows that a web request is under way: the loader, "Plase wait" and "Abort". Leaving it in any
+// way (its button, a touch outside it, Escape, close_at_once, its end of life) cancels the request
+// it was made for at once, before any fade; no other request is touched. A request already handled
+// ignores the cancel, so closing the outcome notice changes nothing.
+class WaitForResponsePopup : public PromptPopup, public WaitingPopupView {
+    Q_OBJECT
+public:
+    // request: the CancellableRequest waited for; nullptr for a notice of a request never sent.
+    explicit WaitForResponsePopup(QObject* request = nullptr, QWidget* parent = nullptr);
+    ~WaitForResponsePopup() override;
+
+    QString text() const;
+    void set_text(const QString& text);  // plain text, never markup
+    QString ok_text() const;
+    void set_ok_text(const QString& text);
+    QObject* request() const { return request_.data(); }
+
+    // The outcome notice: the loader removed (its share of the height goes to the text), text
+    // shown, the button captioned ok_text; the button then closes the notice.
+    void show_outcome(const QString& text, const QString& ok_text) override;
+    void close_at_once() override;
+
+    Image* el_loader() const { return loader_; }  // nullptr once removed
+    Label* message_label() const { return message_; }
+    Button* popup_button() const { return button_; }
+
+protected:
+    void about_to_leave() override;
+
+private:
+    void cancel_request();
+
+    QPointer<QObject> request_;
+    Image* loader_;
+    Label* message_;
+    Button* button_;
 };
 
 }  // namespace rvx

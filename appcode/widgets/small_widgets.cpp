@@ -1,5 +1,8 @@
 #include "appcode/widgets/small_widgets.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -238,6 +241,39 @@ void ClickableImageBox::paintEvent(QPaintEvent* e) {
     const QSize scaled = image_.size().scaled(box.size(), Qt::KeepAspectRatio);
     const QRect target(box.center().x() - scaled.width() / 2 + 1, box.center().y() - scaled.height() / 2 + 1,
                        scaled.width(), scaled.height());
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(target, image_);
+}
+
+// --- Image ---
+
+Image::Image(const QString& source, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    set_source(source);
+}
+
+void Image::set_source(const QString& source) {
+    source_ = source;
+    image_ = QPixmap();
+    if (!source.isEmpty()) {
+        image_ = QPixmap(source);
+        if (image_.isNull() && QFileInfo(source).isRelative())
+            image_ = QPixmap(QDir(QCoreApplication::applicationDirPath()).filePath(source));
+    }
+    update();
+}
+
+QRect Image::image_rect() const {
+    if (image_.isNull() || rect().isEmpty()) return {};
+    QSize size = image_.size();
+    if (size.width() > width() || size.height() > height()) size.scale(this->size(), Qt::KeepAspectRatio);
+    return {(width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()};
+}
+
+void Image::paintEvent(QPaintEvent*) {
+    const QRect target = image_rect();
+    if (target.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawPixmap(target, image_);

@@ -137,6 +137,28 @@ private:
     QPixmap image_;
 };
 
+// A picture file shown whole, centred, its aspect kept and never enlarged beyond its own size.
+// A relative source is looked up in the working folder, then beside the program (as the fonts are);
+// a missing file shows nothing.
+class Image : public QWidget {
+    Q_OBJECT
+public:
+    explicit Image(const QString& source = QString(), QWidget* parent = nullptr);
+    QString source() const { return source_; }
+    void set_source(const QString& source);
+    // The picture as loaded (null when the file is missing or unreadable).
+    const QPixmap& pixmap() const { return image_; }
+    // Where the picture is drawn, in the widget's coordinates.
+    QRect image_rect() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString source_;
+    QPixmap image_;
+};
+
 // Empty space that takes its share of a row; painted translucent red while debug is on.
 class Spacer : public QWidget {
     Q_OBJECT

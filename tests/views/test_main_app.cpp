@@ -18,6 +18,7 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/widgets/hub_menu_button.h"
+#include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
 #include "support/test_support.h"
 
@@ -121,6 +122,24 @@ TEST_F(AppTest, ShowErrorFromAnotherThreadAddsABoxOnTheMainThread) {
     EXPECT_EQ(shown_message, "Cannot connect footswitch");
     EXPECT_EQ(shown_title, "Errors");
     EXPECT_EQ(presenter_thread, std::this_thread::get_id());
+}
+
+TEST_F(AppTest, TheAccountPromptsOpenOverTheRootWindow) {
+    build();
+    app->show_not_logged_in();  // nobody is logged in after a first start
+    auto* box = root->findChild<NotLoggedInBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->is_open());
+    EXPECT_EQ(box->geometry(), root->rect());
+    box->open_login_popup();  // no login popup yet: only the box goes
+    EXPECT_TRUE(box->is_dismissed());
+
+    ASSERT_TRUE(app->waiting_popup_factory);
+    auto* popup = qobject_cast<WaitForResponsePopup*>(app->waiting_popup_factory(nullptr));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->parentWidget(), root);
+    EXPECT_TRUE(popup->is_open());
+    popup->close_at_once();
 }
 
 TEST_F(AppTest, LockRoundTripThroughTheHiddenButtonAndEscapeKeepsTheLock) {

@@ -22,11 +22,13 @@
 #include "appcode/utils/clock.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
+#include "appcode/utils/network/request.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/small_widgets.h"
+#include "kivy_translate/kvtranslate.h"
 
 namespace {
 using namespace rvx;
@@ -90,6 +92,17 @@ void play_metronome(MainApp& app, QWidget&) {
     if (auto* t = dynamic_cast<TabInit*>(tab)) t->init();  // binds the engine again
     if (auto* t = dynamic_cast<TabPlayable*>(tab)) t->play_pause();
     RytmoClickerBase::visual_clicker_update(1, 2);
+}
+
+// The waiting popup of a web request as the web client opens it, over the hub.
+QObject* open_waiting_popup(MainApp& app) {
+    return app.waiting_popup_factory ? app.waiting_popup_factory(nullptr) : nullptr;
+}
+
+// The same popup turned into the notice of an outcome (the server's text of a refused login).
+void show_waiting_notice(MainApp& app, QWidget&) {
+    if (auto* view = dynamic_cast<WaitingPopupView*>(open_waiting_popup(app)))
+        view->show_outcome("The user name or the password is not correct, please try again", Trans::_("ok"));
 }
 
 // One page with every widget kind of the toolkit.
@@ -191,6 +204,10 @@ const std::vector<Screen>& screens() {
              ClickerModules::ScopedFolder folder(empty.path());
              return shoot_program(s);
          }},
+        // The guard of the online account while nobody is logged in.
+        {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
+        {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},
+        {"waiting_popup_notice", [](QSize s) { return shoot_program(s, show_waiting_notice); }},
         {"gallery", shoot_gallery, {{1000, 720}}},
     };
     return list;
