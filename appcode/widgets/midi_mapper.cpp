@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -168,6 +169,20 @@ MidiMapperMatrixButton::MidiMapperMatrixButton(const QString& text, std::optiona
     set_text_style({.color = Qt::white, .font_size = dp(14)});
     setFixedHeight(static_cast<int>(dp(40)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void MidiMapperMatrixButton::resizeEvent(QResizeEvent* e) {
+    Button::resizeEvent(e);
+    fit_text();
+}
+
+void MidiMapperMatrixButton::fit_text() {
+    TextStyle style = text_style();
+    style.font_size = dp(14);
+    const double needed = QFontMetricsF(style.font(font())).horizontalAdvance(text());
+    const double room = width() - dp(4);
+    if (needed > room && needed > 0) style.font_size = std::max(1.0, std::floor(style.font_size * room / needed));
+    set_text_style(style);
 }
 
 void MidiMapperMatrixButton::set_strip_list(std::vector<std::string> list) {

@@ -120,8 +120,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // The caption is 14 dp, smaller in a cell too narrow for it (a narrow window), never drawn
+    // over the neighbouring cells.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void fit_text();
     std::vector<std::string> strip_list_;
     std::vector<std::pair<int, QColor>> internal_strips_;
 };

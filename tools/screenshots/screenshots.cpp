@@ -24,6 +24,7 @@
 #include "appcode/utils/misc.h"
 #include "appcode/utils/network/request.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/footswitch/popup_midi_mapping.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
@@ -192,6 +193,18 @@ struct Screen {
     std::vector<QSize> sizes = kScreenSizes;
 };
 
+// The mapping popup over the hub: a footswitch connected, two functions on one note, one on a
+// controller, "Minus" chosen and capturing.
+void open_midi_mapping(MainApp& app, QWidget& window) {
+    app.footswitch_settings["midi_mapping"] = Json{{"f_play", 60}, {"f_minus", 60}, {"f_plus", 135}, {"f_tap_tempo", 62}};
+    if (auto* indicator = dynamic_cast<FootswitchIndicator*>(app.footswitch_button.data())) indicator->set_connected(true);
+    auto* popup = new PopupMidiMapping(&window, Trans::_("Footswitch mapping"));
+    popup->open();
+    popup->function_buttons()[1]->set_down_state(true);
+    popup->set_current_function("f_minus");
+    popup->capture_button()->set_down_state(true);
+}
+
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> list = {
         {"hub", [](QSize s) { return shoot_program(s); }},
@@ -208,6 +221,7 @@ const std::vector<Screen>& screens() {
         {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
         {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},
         {"waiting_popup_notice", [](QSize s) { return shoot_program(s, show_waiting_notice); }},
+        {"midi_mapping", [](QSize s) { return shoot_program(s, open_midi_mapping); }},
         {"gallery", shoot_gallery, {{1000, 720}}},
     };
     return list;
