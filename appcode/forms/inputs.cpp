@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QPainter>
 #include <limits>
 
 #include "appcode/utils/misc.h"
@@ -97,6 +98,49 @@ void FormCheckboxInput::set_state(const QString& state) {
     emit state_changed(state_);
 }
 
-void FormCheckboxInput::on_state() { setText(state_ == QLatin1String("down") ? QStringLiteral("X") : QString()); }
+void FormCheckboxInput::on_state() {
+    setText(state_ == QLatin1String("down") ? QStringLiteral("X") : QString());
+    update();  // the face
+}
+
+// --- LabelFormHeader, FormLabel ---
+
+LabelFormHeader::LabelFormHeader(const QString& text, QWidget* parent) : Label(text, parent) {
+    set_text_style({.font_size = dp(22), .bold = true, .alignment = Qt::AlignLeft | Qt::AlignVCenter, .wrap = true});
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void LabelFormHeader::paintEvent(QPaintEvent* e) {
+    {
+        QPainter p(this);
+        const int rule = std::max(1, int(dp(1)));
+        p.fillRect(QRect(0, height() - rule, width(), rule), RULE_COLOR);
+    }
+    Label::paintEvent(e);
+}
+
+FormLabel::FormLabel(const QString& text, QWidget* parent) : Label(text, parent) {
+    set_text_style({.font_size = dp(18), .markup = true, .alignment = Qt::AlignLeft | Qt::AlignVCenter, .wrap = true});
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMinimumHeight(int(dp(36)));
+}
+
+void FormLabel::set_required(bool required) {
+    if (required == required_) return;
+    required_ = required;
+    on_required();
+    emit required_changed(required_);
+}
+
+void FormLabel::on_required() {
+    TextStyle style = text_style();
+    style.color = required_ ? REQUIRED_COLOR : OPTIONAL_COLOR;
+    set_text_style(style);
+}
 
 }  // namespace rvx

@@ -7,6 +7,7 @@
 #include "appcode/forms/form_input.h"
 #include "appcode/forms/input_filter.h"
 #include "appcode/widgets/buttons.h"
+#include "appcode/widgets/small_widgets.h"
 
 namespace rvx {
 
@@ -92,8 +93,8 @@ public:
     void set_password(bool on);
 };
 
-// A check box of the forms: a toggle button whose state ("normal" or "down") flips on every press
-// and shows the mark "X" while down. 36 x 36 dp.
+// A check box of the forms: a toggle button whose state ("normal" or "down") flips on every press;
+// while down it shows the mark "X" on the pressed face. 36 x 36 dp.
 class FormCheckboxInput : public Button, public FormInput {
     Q_OBJECT
 public:
@@ -113,11 +114,53 @@ public:
 signals:
     void state_changed(const QString& state);
 
+protected:
+    bool face_down() const override { return isDown() || state_ == QLatin1String("down"); }
+
 private:
     void on_state();
     QString name_;
     bool default_value_ = false;
     QString state_ = QStringLiteral("normal");
+};
+
+// The header of a form popup: its title, bold, 22 dp, left-aligned and wrapping, as tall as its
+// text, over a 1 dp rule in #2FA7D4 along the bottom edge. Popups show their title with
+// set_text(title) or bind_text(message id).
+class LabelFormHeader : public Label {
+    Q_OBJECT
+public:
+    static inline const QColor RULE_COLOR = QColor(0x2F, 0xA7, 0xD4);
+
+    explicit LabelFormHeader(const QString& text = QString(), QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// The caption of a form field: 18 dp, left-aligned, wrapping, markup on, at least 36 dp high.
+// Placed with bind_text(field caption id) (or set_text), then set_required. `required` marks the
+// field in the text style's colour: a change to true shows it in red, a change to false in grey; a
+// label whose `required` never changed keeps the plain colour. The colour is the label's, not
+// markup around its text, so it holds for every text the label shows, a language switch included.
+class FormLabel : public Label {
+    Q_OBJECT
+public:
+    static inline const QColor REQUIRED_COLOR = QColor(0xFF, 0x66, 0x66);
+    static inline const QColor OPTIONAL_COLOR = QColor(0x66, 0x66, 0x66);
+
+    explicit FormLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+    bool required() const { return required_; }
+    // A change runs on_required; the value it already has changes nothing.
+    void set_required(bool required);
+
+signals:
+    void required_changed(bool required);
+
+private:
+    void on_required();
+    bool required_ = false;
 };
 
 }  // namespace rvx

@@ -41,7 +41,8 @@ PlaySoundButton::SamplePlayer& sample_player() {
 
 }  // namespace
 
-QString translated(const QString& message_id) {
+QString translated(const QString& message_id, TextLookup lookup) {
+    if (lookup == TextLookup::catalogue) return Trans::_(message_id);
     if (const MainApp* app = MainApp::get_running_app()) {
         if (auto table = app->trans()) return (*table)[message_id];
     }
@@ -55,14 +56,16 @@ Button::Button(const QString& text, QWidget* parent) : PressButton(text, parent)
 
 void Button::init() { setAttribute(Qt::WA_Hover, false); }
 
-void Button::bind_text(const QString& message_id) {
+void Button::bind_text(const QString& message_id, TextLookup lookup) {
     text_id_ = message_id;
+    text_lookup_ = lookup;
+    if (message_id.isEmpty()) return;
     if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
     reset_label();
 }
 
 void Button::reset_label() {
-    if (!text_id_.isEmpty()) setText(translated(text_id_));
+    if (!text_id_.isEmpty()) setText(translated(text_id_, text_lookup_));
 }
 
 void Button::set_text_style(const TextStyle& style) {
@@ -79,9 +82,18 @@ void Button::set_background_color(const QColor& color) {
     update();
 }
 
+void Button::set_padding(const QMargins& padding) {
+    if (padding == padding_) return;
+    padding_ = padding;
+    updateGeometry();
+    update();
+}
+
+QRectF Button::text_box() const { return QRectF(rect().marginsRemoved(padding_)); }
+
 void Button::sync_renderer() const {
     const QColor& c = style_.color;
-    style_.apply(renderer_, font(), width(), text(),
+    style_.apply(renderer_, font(), text_box().width(), text(),
                  isEnabled() ? c : QColor(c.red(), c.green(), c.blue(), c.alpha() / 2));
 }
 
@@ -93,23 +105,29 @@ QString Button::shown_text() const {
 QSize Button::sizeHint() const {
     sync_renderer();
     const QSizeF s = renderer_.size();
-    return QSize(static_cast<int>(std::ceil(s.width())) + 16, static_cast<int>(std::ceil(s.height())) + 12)
+    return QSize(static_cast<int>(std::ceil(s.width())) + 16 + padding_.left() + padding_.right(),
+                 static_cast<int>(std::ceil(s.height())) + 12 + padding_.top() + padding_.bottom())
         .expandedTo(QSize(static_cast<int>(dp(32)), static_cast<int>(dp(32))));
 }
 
 QSize Button::minimumSizeHint() const { return QSize(static_cast<int>(dp(16)), static_cast<int>(dp(16))); }
 
-void Button::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A checked (toggled down) button keeps the pressed face.
-    QColor fill = tint(isDown() || isChecked() ? kButtonDown : kButtonNormal, effective_background());
+void Button::paint_face(QPainter& p) const {
+    QColor fill = tint(face_down() ? kButtonDown : kButtonNormal, effective_background());
     if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.5);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     p.fillPath(path, fill);
+}
+
+void Button::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.save();
+    paint_face(p);
+    p.restore();
     sync_renderer();
-    renderer_.paint(&p, QRectF(rect()));
+    renderer_.paint(&p, text_box());
 }
 
 QColor ButtonRed::effective_background() const { return palette_color(&ColorPallet::red, QColor::fromRgbF(1, 0, 0)); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QMargins>
 #include <QString>
 #include <functional>
 #include <map>
@@ -11,6 +12,8 @@
 #include "appcode/widgets/markup.h"
 #include "appcode/widgets/press_button.h"
 #include "appcode/widgets/text_style.h"
+
+class QPainter;
 
 namespace rvx {
 
@@ -51,8 +54,15 @@ inline const QString usb = QString(QChar(0xF287));
 inline const QString midi = QString(QChar(0x00FF));
 }  // namespace Icon
 
-// The text of message_id in MainApp::trans (the current language's table), else Trans::_.
-QString translated(const QString& message_id);
+// Where a bound text is looked up. table: MainApp::trans, the current language's table of the
+// message ids the layouts use (an id it lacks reads "???????"), Trans::_ before there is one.
+// catalogue: Trans::_, the current language's catalogues (the id itself when none holds it), for
+// texts whose id may lie outside the table: the labels of choices and rows, captions such as
+// "Log in", and data shown as its own label (a device name).
+enum class TextLookup { table, catalogue };
+
+// The text of message_id in the current language, looked up as lookup says.
+QString translated(const QString& message_id, TextLookup lookup = TextLookup::table);
 
 // Following the language, the one way: a widget that shows a translated text offers
 // Relabelable::reset_label(), registers itself in MainApp::labels and rebuilds its text there;
@@ -68,13 +78,18 @@ public:
     explicit Button(QWidget* parent = nullptr);
     explicit Button(const QString& text, QWidget* parent = nullptr);
 
-    // Shows translated(message_id) now and again at every reset_label() (registered in MainApp::labels).
-    void bind_text(const QString& message_id);
+    // Shows translated(message_id, lookup) now and again at every reset_label() (registered in
+    // MainApp::labels). An empty id ends the binding and leaves the text as it is.
+    void bind_text(const QString& message_id, TextLookup lookup = TextLookup::table);
+    QString text_id() const { return text_id_; }
     void reset_label() override;
 
     const TextStyle& text_style() const { return style_; }
-    // A wrapping style wraps at the button's width (the text box bound to the button's size).
+    // A wrapping style wraps at the width of the text box (the button less its padding).
     void set_text_style(const TextStyle& style);
+    // Space between the button's edges and its text box; none by default.
+    void set_padding(const QMargins& padding);
+    QMargins padding() const { return padding_; }
     QColor color() const { return style_.color; }  // the text (glyph) colour
     QColor background_color() const;
     void set_background_color(const QColor& color);
@@ -88,13 +103,20 @@ public:
 protected:
     // The tint of the background; the colour buttons follow the palette.
     virtual QColor effective_background() const { return background_color_; }
+    // Whether the face is drawn pressed: while held down, and a toggle while its state is down.
+    virtual bool face_down() const { return isDown(); }
+    // The background under the text: the grey face, tinted, pressed or not, paler when disabled.
+    virtual void paint_face(QPainter& painter) const;
     void paintEvent(QPaintEvent* e) override;
     void sync_renderer() const;
+    QRectF text_box() const;
 
 private:
     void init();
     QString text_id_;
+    TextLookup text_lookup_ = TextLookup::table;
     TextStyle style_;
+    QMargins padding_;
     QColor background_color_{Qt::white};
     mutable MarkupRenderer renderer_;
 };

@@ -34,6 +34,7 @@ signals:
     void state_changed(bool down);
 
 protected:
+    bool face_down() const override { return isDown() || isChecked(); }
     // The press flips the state, so the click that ends a mouse press does not; the group's
     // unchecking of the previous button still goes through here.
     void nextCheckState() override;

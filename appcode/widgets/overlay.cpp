@@ -113,6 +113,10 @@ void Overlay::dismiss() {
     fade_.cancel();
     if (target_) target_->removeEventFilter(this);
     forget(this);
+    // Qt hands the focus of a widget being hidden to the next one in the window, which may be a
+    // text input beneath (on the kiosk the on-screen keyboard would come up): the focus ends here.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus))) focus->clearFocus();
     hide();
     emit dismissed();
     if (delete_on_dismiss_) deleteLater();

@@ -26,7 +26,8 @@ public:
     // can be opened again; one deleted on dismissal cannot.
     void open(QWidget* target = nullptr);
     // Removes the overlay at once: hidden, dismissed() emitted, deleted later when delete_on_dismiss.
-    // Later calls do nothing.
+    // A focus held inside the overlay ends (it never moves on to a widget beneath). Later calls do
+    // nothing.
     void dismiss();
     // Fades the overlay out over 0.2 s (linear, Clock::animate) and then calls after_close(). A call
     // while the fade runs, or after dismissal, does nothing. QWidget::close() on the overlay does the same.

@@ -1,5 +1,6 @@
 #include "appcode/widgets/prompt_box.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -197,6 +198,8 @@ Button* PromptBox::add_answer(Button* button, std::function<void()> action, Acts
 bool PromptBox::answer(const std::function<void()>& action) {
     if (answered_ || is_closing() || is_dismissed()) return false;
     answered_ = true;
+    // A disabled button hands its focus on to the next widget, maybe an input beneath: the box keeps it.
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) setFocus();
     for (Button* b : answer_buttons_) b->setEnabled(false);
     QPointer<PromptBox> self(this);
     if (action) run_guarded(action);

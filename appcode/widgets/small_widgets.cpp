@@ -64,14 +64,16 @@ void Label::set_background(const QColor& color) {
     update();
 }
 
-void Label::bind_text(const QString& message_id) {
+void Label::bind_text(const QString& message_id, TextLookup lookup) {
     text_id_ = message_id;
+    text_lookup_ = lookup;
+    if (message_id.isEmpty()) return;
     if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
     reset_label();
 }
 
 void Label::reset_label() {
-    if (!text_id_.isEmpty()) set_text(translated(text_id_));
+    if (!text_id_.isEmpty()) set_text(translated(text_id_, text_lookup_));
 }
 
 QRectF Label::text_rect() const { return QRectF(rect().marginsRemoved(padding_)); }

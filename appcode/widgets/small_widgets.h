@@ -38,8 +38,9 @@ public:
     void set_padding(const QMargins& padding);
     void set_background(const QColor& color);  // drawn under the text; transparent by default
 
-    // Shows translated(message_id) now and again at every reset_label() (registered in MainApp::labels).
-    void bind_text(const QString& message_id);
+    // Shows translated(message_id, lookup) now and again at every reset_label() (registered in
+    // MainApp::labels). An empty id ends the binding and leaves the text as it is.
+    void bind_text(const QString& message_id, TextLookup lookup = TextLookup::table);
     QString text_id() const { return text_id_; }
     void reset_label() override;
 
@@ -58,6 +59,7 @@ protected:
 private:
     QString text_;
     QString text_id_;
+    TextLookup text_lookup_ = TextLookup::table;
     TextStyle style_;
     QMargins padding_;
     QColor background_{0, 0, 0, 0};

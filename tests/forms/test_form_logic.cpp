@@ -1,5 +1,5 @@
-// The form's pure logic: decimal digits, the insertion filter, and the mixin's fill, validation and
-// cleaning over fake inputs.
+// The form's pure logic: decimal digits, the insertion filter, the mixin's fill, validation and
+// cleaning over fake inputs, and where a drop-down list stands.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "appcode/forms/drop_down.h"
 #include "appcode/forms/input_filter.h"
 #include "appcode/forms/mixins.h"
 
@@ -273,4 +274,28 @@ TEST(FormFill, FromTheRecordsFieldMap) {
     EXPECT_THROW(fill_form(fields, Json{{"name", "x"}, {"tempo_normal", 1}}), Json::out_of_range);
     EXPECT_EQ(name.text_, "x");
     EXPECT_EQ(tempo.text_, "90");
+}
+
+TEST(DropDownGeometry, BelowAboveOrTheRoomierSideCut) {
+    struct Case {
+        const char* what;
+        QSize area;
+        QRect opener;
+        int content;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"fits below", {480, 320}, {10, 40, 200, 36}, 216, {10, 76, 200, 216}},
+        {"fits exactly below", {480, 320}, {10, 40, 200, 36}, 244, {10, 76, 200, 244}},
+        {"no room below, fits above", {480, 320}, {10, 250, 200, 36}, 216, {10, 34, 200, 216}},
+        {"fits neither side, more room below: cut below", {480, 320}, {0, 100, 200, 36}, 432, {0, 136, 200, 184}},
+        {"fits neither side, more room above: cut above", {480, 320}, {0, 200, 200, 36}, 432, {0, 0, 200, 200}},
+        {"equal room: above", {480, 320}, {0, 142, 200, 36}, 432, {0, 0, 200, 142}},
+        {"empty list below", {480, 320}, {10, 40, 200, 36}, 0, {10, 76, 200, 0}},
+        {"past the right edge: moved left", {480, 320}, {400, 40, 200, 36}, 36, {280, 76, 200, 36}},
+        {"wider than the area: at the left edge", {480, 320}, {100, 40, 600, 36}, 36, {0, 76, 600, 36}},
+        {"opener half outside at the bottom", {480, 320}, {0, 300, 200, 36}, 100, {0, 200, 200, 100}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drop_down_geometry(c.area, c.opener, c.content), c.expected) << c.what;
 }

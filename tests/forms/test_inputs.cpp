@@ -291,6 +291,72 @@ TEST_F(WidgetTest, CheckInputMarksItsState) {
     EXPECT_EQ(check->size(), QSize(36, 36));
 }
 
+// While down the check input shows the pressed face, not only its mark.
+TEST_F(WidgetTest, CheckInputShowsThePressedFaceWhileDown) {
+    QWidget window;
+    auto* check = new FormCheckboxInput(&window);
+    rvx::test::show_and_wait(&window);
+    const auto face = [&] { return check->grab().toImage().pixelColor(4, 18); };
+    const QColor normal = face();
+    check->set_state("down");
+    const QColor down = face();
+    EXPECT_NE(down, normal);
+    EXPECT_GT(down.blue(), down.red() + 100) << "the blue pressed face";
+    check->set_state("normal");
+    EXPECT_EQ(face(), normal);
+}
+
+// required -> optional -> required: the colour of the moment each time, on whatever text the label
+// shows; a label whose required never changed keeps the plain colour and text.
+TEST_F(WidgetTest, FormLabelMarksRequiredFieldsInColour) {
+    const QColor white = QColor(Qt::white), red = QColor(0xFF, 0x66, 0x66), grey = QColor(0x66, 0x66, 0x66);
+    FormLabel label;
+    label.bind_text("name");
+    QSignalSpy changes(&label, &FormLabel::required_changed);
+    EXPECT_EQ(label.text(), "name");
+    EXPECT_EQ(label.text_style().color, white);
+    label.set_required(false);
+    EXPECT_EQ(label.text_style().color, white) << "no change, no mark";
+    struct Step {
+        bool required;
+        QColor color;
+    };
+    for (const Step& s : {Step{true, red}, Step{false, grey}, Step{true, red}, Step{true, red}, Step{false, grey}}) {
+        label.set_required(s.required);
+        EXPECT_EQ(label.text_style().color, s.color) << "required " << s.required;
+        EXPECT_EQ(label.text(), "name") << "the text is never wrapped";
+    }
+    EXPECT_EQ(changes.count(), 4);
+    label.set_required(true);
+    label.set_text("password");  // a new text, as a language switch brings
+    EXPECT_EQ(label.text_style().color, red);
+    EXPECT_EQ(label.shown_text(), "password");
+    EXPECT_GE(label.minimumHeight(), 36);
+    EXPECT_TRUE(label.text_style().markup);
+    EXPECT_EQ(label.text_style().font_size, 18);
+}
+
+TEST_F(WidgetTest, FormHeaderIsAsTallAsItsTextOverABlueRule) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* header = new LabelFormHeader("Edit song");
+    column->addWidget(header);
+    column->addStretch(1);
+    window.resize(400, 300);
+    rvx::test::show_and_wait(&window);
+    EXPECT_EQ(header->width(), 400 - column->contentsMargins().left() - column->contentsMargins().right());
+    EXPECT_LT(header->height(), 60);
+    EXPECT_GE(header->height(), 22);
+    const QImage image = header->grab().toImage();
+    EXPECT_EQ(image.pixelColor(header->width() - 2, header->height() - 1), QColor(0x2F, 0xA7, 0xD4));
+    EXPECT_TRUE(header->text_style().bold);
+    // A title too long for one line wraps and the header grows with it.
+    const int one_line = header->height();
+    header->set_text("A title far too long to stand on one line of a small popup window");
+    rvx::test::process_events();
+    EXPECT_GT(header->height(), one_line);
+}
+
 TEST_F(FormInputs, MixinOverTheRealInputs) {
     struct LoginLikeForm : PopupFormMixin {};
     auto* cover = new FormCheckboxInput(window.get());

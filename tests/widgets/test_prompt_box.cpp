@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <stdexcept>
@@ -128,6 +129,34 @@ TEST_F(PromptTest, BoxesBlockTouchesToTheFormBeneath) {
     finish_fade();
     rvx::test::tap(&form, on_save);
     EXPECT_EQ(saves, 1);  // the form answers again once the box is gone
+}
+
+// A box that goes leaves no focus behind: Qt would hand it on to the next widget of the window, a
+// text input beneath (on the kiosk the on-screen keyboard would open).
+TEST_F(PromptTest, ClosingABoxMovesTheFocusToNothingBeneath) {
+    save->setFocusPolicy(Qt::NoFocus);  // the input is the form's only focusable widget
+    auto* name = new QLineEdit(&form);
+    name->setGeometry(200, 350, 200, 30);
+    name->show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* errors = new ErrorsBox("Errors", Json{{"name", "required"}});
+    errors->open(&form);
+    ASSERT_TRUE(errors->hasFocus());
+    QTest::mouseClick(errors->ok_button(), Qt::LeftButton);
+    finish_fade();
+    EXPECT_FALSE(name->hasFocus());
+    auto* confirm = new ConfirmBox("Delete?");
+    confirm->open(&form);
+    confirm->dismiss();
+    EXPECT_FALSE(name->hasFocus());
+    // A focus the box did not hold stays where it is.
+    name->setFocus();
+    auto* other = new ConfirmBox("Overwrite?");
+    other->open(&form);
+    name->setFocus();  // taken back beneath, as by code
+    other->dismiss();
+    EXPECT_TRUE(name->hasFocus());
 }
 
 TEST_F(PromptTest, ShowErrorOpensTheMainScreenBoxWhichClosesOnlyFromItsButton) {

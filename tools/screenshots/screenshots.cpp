@@ -17,6 +17,9 @@
 #include <memory>
 #include <vector>
 
+#include "appcode/forms/drop_down.h"
+#include "appcode/forms/inputs.h"
+#include "appcode/forms/rows.h"
 #include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/clock.h"
@@ -187,6 +190,116 @@ QImage shoot_gallery(QSize size) {
     return page.grab().toImage();
 }
 
+// A popup of the form toolkit on a page of the given size; what it is made of stands in its
+// parts: the form (header, labels, inputs, drop-downs, action row), and the selectable rows.
+struct FormPage : ActionWithDeleteRowHost {
+    MainApp app;
+    QWidget page;
+    FormDropDownTrigger* count_to = nullptr;
+    explicit FormPage(QSize size) {
+        app._init_colors();
+        // The page's own colour only: a style sheet would reach the inputs too.
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
+        page.setPalette(palette);
+        page.setAutoFillBackground(true);
+        page.resize(size);
+    }
+    void dismiss() override {}
+    void save_form() override {}
+    void delete_me() override {}
+    std::optional<long long> obj_idx() const override { return 7; }
+    QImage shoot() {
+        page.show();
+        wait_seconds(0.3);
+        return page.grab().toImage();
+    }
+};
+
+// The song editor's shape: header, captions (one required) beside their inputs, a ticked check
+// input, two drop-downs, the delete row.
+void build_form(FormPage& f) {
+    auto* column = new QVBoxLayout(&f.page);
+    column->addWidget(new LabelFormHeader("Edit song"));
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto add = [&](const char* caption, QWidget* input, bool required = false) {
+        auto* label = new FormLabel;
+        label->bind_text(caption);
+        label->set_required(required);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(input, row++, 1);
+    };
+    auto* name = new FormTextInput("name");
+    name->set_text("Gig 1 [live]");
+    add("name", name, true);
+    auto* tempo = new FormNumberInput("tempo_normal");
+    tempo->set_text("120");
+    add("normal", tempo, true);
+    auto* cover = new FormCheckboxInput;
+    cover->set_state("down");
+    add("cover", cover);
+    Json counts = Json::object();
+    for (int i = 1; i <= 12; ++i) counts[std::to_string(i)] = i;
+    f.count_to = new FormDropDownTrigger("count_to", counts, FormDropDownTrigger::Initial{"4", 4});
+    add("count to", f.count_to);
+    Json divisions = Json::object();
+    for (const auto& [division, label] : MetronomeConst::ALLOWED_DIVISIONS()) divisions[label] = division;
+    add("division", new FormDropDownTrigger("division", divisions, FormDropDownTrigger::Initial{"8", 8}));
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 2);
+    column->addLayout(grid);
+    column->addStretch(1);
+    column->addWidget(new ActionWithDeleteRow(&f));
+}
+
+QImage shoot_form(QSize size) {
+    FormPage f(size);
+    build_form(f);
+    return f.shoot();
+}
+
+// The form with the count-to list open, by a tap on its trigger.
+QImage shoot_form_dropdown(QSize size) {
+    FormPage f(size);
+    build_form(f);
+    f.page.show();
+    wait_seconds(0.1);
+    f.count_to->dropdown()->open_for(f.count_to);
+    return f.shoot();
+}
+
+// One-of-many rows: sound sets with preview buttons beside them (one marked), MIDI devices with
+// and without an icon (the address in grey on a second line), and the two-button action row.
+QImage shoot_select_rows(QSize size) {
+    FormPage f(size);
+    auto* column = new QVBoxLayout(&f.page);
+    column->addWidget(new LabelFormHeader("Click sound"));
+    auto* body = new QHBoxLayout;
+    auto* sounds = new QWidget;
+    auto* sound_grid = new QGridLayout(sounds);
+    sound_grid->setSpacing(2);
+    int row = 0;
+    for (const char* set : {"default", "cowbell", "wood"}) {
+        sound_grid->addWidget(new SelectRow(set, set, {.selected = QString(set) == "cowbell"}, sounds), row, 0);
+        for (int strength : {1, 2, 3}) sound_grid->addWidget(new PlaySoundButton(strength, set, sounds), row, strength);
+        ++row;
+    }
+    auto* devices = new QWidget;
+    auto* device_column = new QVBoxLayout(devices);
+    device_column->setSpacing(2);
+    device_column->addWidget(new SelectRow("None", "None", {}, devices));
+    device_column->addWidget(new SelectRow("Stomp\n[color=#666666]Stomp:Stomp MIDI 1 20:0[/color]", "a",
+                                           {.selected = true, .icon = Icon::midi}, devices));
+    device_column->addWidget(new SelectRow("USB pedal\n[color=#666666]hw:2,0,0[/color]", "b", {}, devices));
+    body->addWidget(sounds, 3);
+    body->addWidget(devices, 2);
+    column->addLayout(body);
+    column->addStretch(1);
+    column->addWidget(new ActionRow(&f, {.save_button_text = "Log in"}));
+    return f.shoot();
+}
+
 struct Screen {
     const char* name;
     std::function<QImage(QSize)> shoot;
@@ -223,6 +336,9 @@ const std::vector<Screen>& screens() {
         {"waiting_popup_notice", [](QSize s) { return shoot_program(s, show_waiting_notice); }},
         {"midi_mapping", [](QSize s) { return shoot_program(s, open_midi_mapping); }},
         {"gallery", shoot_gallery, {{1000, 720}}},
+        {"forms", shoot_form},
+        {"forms_dropdown", shoot_form_dropdown},
+        {"forms_select_rows", shoot_select_rows},
     };
     return list;
 }

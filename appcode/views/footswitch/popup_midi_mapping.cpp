@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "appcode/const.h"
+#include "appcode/forms/inputs.h"
 #include "appcode/queries/setting.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
@@ -53,7 +54,7 @@ PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    header_ = new Label(this);
+    header_ = new LabelFormHeader(QString(), this);
     header_->setFixedHeight(static_cast<int>(dp(40)));
     header_->set_text(title_);
     column->addWidget(header_);

@@ -19,6 +19,7 @@ namespace rvx {
 
 class Button;
 class Label;
+class LabelFormHeader;
 class MainApp;
 
 // The full-window popup that maps the footswitch functions to MIDI notes and controllers: a
@@ -78,7 +79,7 @@ public:
     const std::vector<MidiMapperMatrixButton*>& matrix_buttons() const { return matrix_buttons_; }
     QWidget* midi_grid() const { return midi_grid_; }
     QScrollArea* grid_area() const { return grid_area_; }
-    Label* header() const { return header_; }
+    LabelFormHeader* header() const { return header_; }
     Label* selected_note_label() const { return selected_note_label_; }
     CaptureMidiButton* capture_button() const { return capture_button_; }
     Button* clear_button() const { return clear_button_; }
@@ -97,7 +98,7 @@ private:
     std::optional<long long> selected_note_ = 0;
     QString current_f_;
 
-    Label* header_ = nullptr;
+    LabelFormHeader* header_ = nullptr;
     QButtonGroup* function_group_ = nullptr;
     std::vector<MidiMapperFunctionButton*> function_buttons_;
     QWidget* midi_grid_ = nullptr;

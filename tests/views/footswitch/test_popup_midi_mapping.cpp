@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "appcode/forms/inputs.h"
 #include "appcode/models.h"
 #include "appcode/views/footswitch/popup_midi_mapping.h"
 #include "appcode/widgets/small_widgets.h"
