@@ -44,9 +44,9 @@ JackServer::~JackServer() {
 
 void JackServer::export_default_server() const { setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1); }
 
-bool JackServer::route_alsa_default(const std::string& playback_port) const {
+bool JackServer::route_alsa_default() const {
     std::ofstream out(alsa_conf_path_, std::ios::trunc);
-    out << "pcm.!default { type jack playback_ports { 0 " << playback_port << " } }\n";
+    out << "pcm.!default { type jack playback_ports { 0 system:playback_1 } }\n";
     out.close();
     if (!out) return false;
     setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + alsa_conf_path_).c_str(), 1);

@@ -28,10 +28,10 @@ public:
     void stop();
     bool running() const { return pid_ > 0; }
     void export_default_server() const;
-    // Points ALSA's default PCM at an input port of this server (its first playback port unless
-    // named: a test's recording client), so a PortAudio default stream plays through it in real
-    // time, and keeps libjack from starting a server of its own. Call before the stream is opened.
-    bool route_alsa_default(const std::string& playback_port = "system:playback_1") const;
+    // Points ALSA's default PCM at this server's first playback port, so a PortAudio default
+    // stream plays through it in real time, and keeps libjack from starting a server of its own.
+    // Call before the stream is opened.
+    bool route_alsa_default() const;
 
     const std::string& name() const { return name_; }
     const std::string& error() const { return error_; }
