@@ -25,6 +25,7 @@
 #include "appcode/utils/platform.h"
 #include "appcode/utils/sound_player.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/footswitch/screen_footswitch_configuration.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/widgets/buttons.h"
@@ -149,6 +150,12 @@ private:
     QEventLoop loop_;
 };
 bool g_cleanup_registered = false;
+
+// The secondary screens, by the names the settings tab opens them with.
+void register_secondary_screens() {
+    ScreenHelper::register_screen(ScreenFootswitchConfiguration::NAME,
+                                  [](const QString& name) { return new ScreenFootswitchConfiguration(name); });
+}
 
 std::vector<HubScreen::TabSpec> default_hub_tabs() {
     return {{QString(QChar(0xF04B)), "Metronome", [] { return new MetronomeTabbedPanelItem(); }}};
@@ -357,6 +364,7 @@ void MainApp::_init_disabled_features() {
 }
 
 void MainApp::_init_screens() {
+    register_secondary_screens();
     auto* manager = new ScreenManager();
     sm = manager;
     manager->add_widget(new HubScreen("hub", default_hub_tabs()));
