@@ -56,16 +56,20 @@ Button::Button(const QString& text, QWidget* parent) : PressButton(text, parent)
 
 void Button::init() { setAttribute(Qt::WA_Hover, false); }
 
+bool TextBinding::bind(QObject* owner, const QString& message_id, TextLookup how) {
+    id = message_id;
+    lookup = how;
+    if (!bound()) return false;
+    if (MainApp* app = MainApp::get_running_app()) app->register_label(owner);
+    return true;
+}
+
 void Button::bind_text(const QString& message_id, TextLookup lookup) {
-    text_id_ = message_id;
-    text_lookup_ = lookup;
-    if (message_id.isEmpty()) return;
-    if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
-    reset_label();
+    if (binding_.bind(this, message_id, lookup)) reset_label();
 }
 
 void Button::reset_label() {
-    if (!text_id_.isEmpty()) setText(translated(text_id_, text_lookup_));
+    if (binding_.bound()) setText(binding_.text());
 }
 
 void Button::set_text_style(const TextStyle& style) {

@@ -64,6 +64,16 @@ enum class TextLookup { table, catalogue };
 // The text of message_id in the current language, looked up as lookup says.
 QString translated(const QString& message_id, TextLookup lookup = TextLookup::table);
 
+// The message id a widget's text follows, and how it is looked up (Label, Button).
+struct TextBinding {
+    QString id;
+    TextLookup lookup = TextLookup::table;
+    // Keeps the id and registers owner in MainApp::labels; an empty id ends the binding (false).
+    bool bind(QObject* owner, const QString& message_id, TextLookup how);
+    bool bound() const { return !id.isEmpty(); }
+    QString text() const { return translated(id, lookup); }
+};
+
 // Following the language, the one way: a widget that shows a translated text offers
 // Relabelable::reset_label(), registers itself in MainApp::labels and rebuilds its text there;
 // the language switch (MainApp::_init_translations) and the preference show_labels_on_icons call
@@ -81,7 +91,7 @@ public:
     // Shows translated(message_id, lookup) now and again at every reset_label() (registered in
     // MainApp::labels). An empty id ends the binding and leaves the text as it is.
     void bind_text(const QString& message_id, TextLookup lookup = TextLookup::table);
-    QString text_id() const { return text_id_; }
+    QString text_id() const { return binding_.id; }
     void reset_label() override;
 
     const TextStyle& text_style() const { return style_; }
@@ -113,8 +123,7 @@ protected:
 
 private:
     void init();
-    QString text_id_;
-    TextLookup text_lookup_ = TextLookup::table;
+    TextBinding binding_;
     TextStyle style_;
     QMargins padding_;
     QColor background_color_{Qt::white};

@@ -65,15 +65,11 @@ void Label::set_background(const QColor& color) {
 }
 
 void Label::bind_text(const QString& message_id, TextLookup lookup) {
-    text_id_ = message_id;
-    text_lookup_ = lookup;
-    if (message_id.isEmpty()) return;
-    if (MainApp* app = MainApp::get_running_app()) app->register_label(this);
-    reset_label();
+    if (binding_.bind(this, message_id, lookup)) reset_label();
 }
 
 void Label::reset_label() {
-    if (!text_id_.isEmpty()) set_text(translated(text_id_, text_lookup_));
+    if (binding_.bound()) set_text(binding_.text());
 }
 
 QRectF Label::text_rect() const { return QRectF(rect().marginsRemoved(padding_)); }

@@ -41,7 +41,7 @@ public:
     // Shows translated(message_id, lookup) now and again at every reset_label() (registered in
     // MainApp::labels). An empty id ends the binding and leaves the text as it is.
     void bind_text(const QString& message_id, TextLookup lookup = TextLookup::table);
-    QString text_id() const { return text_id_; }
+    QString text_id() const { return binding_.id; }
     void reset_label() override;
 
     QString shown_text() const;  // the laid-out text without tags
@@ -58,8 +58,7 @@ protected:
 
 private:
     QString text_;
-    QString text_id_;
-    TextLookup text_lookup_ = TextLookup::table;
+    TextBinding binding_;
     TextStyle style_;
     QMargins padding_;
     QColor background_{0, 0, 0, 0};
