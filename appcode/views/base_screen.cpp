@@ -7,6 +7,11 @@ namespace rvx {
 
 RvxScreen::RvxScreen(const QString& name, QWidget* parent) : Screen(name, parent) {
     app = MainApp::get_running_app();
+    // The hub's dark ground, so that nothing of the window's own colour shows through.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    setPalette(pal);
 }
 
 void RvxScreen::on_enter() {

@@ -27,7 +27,9 @@
 #include "appcode/utils/misc.h"
 #include "appcode/utils/network/request.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/utils/footswitch/base.h"
 #include "appcode/views/footswitch/popup_midi_mapping.h"
+#include "appcode/views/screen_helper.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
@@ -300,7 +302,7 @@ QImage shoot_select_rows(QSize size) {
     return f.shoot();
 }
 
-struct Screen {
+struct Shot {
     const char* name;
     std::function<QImage(QSize)> shoot;
     std::vector<QSize> sizes = kScreenSizes;
@@ -318,8 +320,30 @@ void open_midi_mapping(MainApp& app, QWidget& window) {
     popup->capture_button()->set_down_state(true);
 }
 
-const std::vector<Screen>& screens() {
-    static const std::vector<Screen> list = {
+// A driver that lists two MIDI devices and opens nothing.
+class ListedDevicesDriver : public FootswitchBase {
+public:
+    ListedDevicesDriver() : FootswitchBase("PICTURE") {}
+    void start() override {}
+
+protected:
+    std::vector<DeviceRecord> _discover_devices() override {
+        return {{"FS-1 Pedal", "FS-1 Pedal:FS-1 Pedal MIDI 1 20:0", "MIDI"},
+                {"Midi Through", "Midi Through:Midi Through Port-0 14:0", "MIDI"}};
+    }
+    void _close_connection() override {}
+};
+
+// The footswitch screen with the stored pedal found among two devices.
+void open_footswitch_configuration(MainApp& app, QWidget&) {
+    app.footswitch = std::make_shared<ListedDevicesDriver>();
+    app.footswitch_settings = Json{{"label", "FS-1 Pedal"}, {"connection", "MIDI"},
+                                   {"address", "FS-1 Pedal:FS-1 Pedal MIDI 1 20:0"}};
+    ScreenHelper::open("screen_footswitch_configuration");
+}
+
+const std::vector<Shot>& screens() {
+    static const std::vector<Shot> list = {
         {"hub", [](QSize s) { return shoot_program(s); }},
         {"metronome_playing", [](QSize s) { return shoot_program(s, play_metronome); }},
         // A start that fails: a text file where the database should be.
@@ -334,6 +358,7 @@ const std::vector<Screen>& screens() {
         {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
         {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},
         {"waiting_popup_notice", [](QSize s) { return shoot_program(s, show_waiting_notice); }},
+        {"footswitch_configuration", [](QSize s) { return shoot_program(s, open_footswitch_configuration); }},
         {"midi_mapping", [](QSize s) { return shoot_program(s, open_midi_mapping); }},
         {"gallery", shoot_gallery, {{1000, 720}}},
         {"forms", shoot_form},
@@ -350,7 +375,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front().startsWith('-')) {
         QString names;
-        for (const Screen& s : screens()) names += QString(" ") + s.name;
+        for (const Shot& s : screens()) names += QString(" ") + s.name;
         print_warning("usage: rvx_screenshots OUTDIR [SCREEN...]; screens:" + names.toStdString());
         return 2;
     }
@@ -358,7 +383,7 @@ int main(int argc, char** argv) {
     const QStringList wanted = args.mid(1);
     for (const QString& name : wanted) {
         bool known = false;
-        for (const Screen& s : screens()) known = known || name == s.name;
+        for (const Shot& s : screens()) known = known || name == s.name;
         if (!known) {
             print_warning("no screen " + name.toStdString());
             return 2;
@@ -369,7 +394,7 @@ int main(int argc, char** argv) {
     // program finds them.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     int status = 0;
-    for (const Screen& screen : screens()) {
+    for (const Shot& screen : screens()) {
         if (!wanted.isEmpty() && !wanted.contains(screen.name)) continue;
         for (QSize size : screen.sizes) {
             const QString file = QString("%1/%2_%3x%4.png").arg(out, screen.name).arg(size.width()).arg(size.height());
