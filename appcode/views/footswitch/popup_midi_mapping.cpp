@@ -136,9 +136,6 @@ PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title)
         right->addWidget(b, 1);
     }
 
-    // However the popup ends, the footswitch is not left capturing for it.
-    connect(this, &Overlay::dismissed, this, [this] { end_capture(); });
-
     // The working copy of the stored mapping.
     if (app && app->footswitch_settings.is_object()) {
         auto it = app->footswitch_settings.find("midi_mapping");
@@ -277,9 +274,11 @@ void PopupMidiMapping::save_mapping() {
     close();
 }
 
-void PopupMidiMapping::close() {
+void PopupMidiMapping::close() { Overlay::close(); }
+
+void PopupMidiMapping::about_to_leave() {
+    // However the popup goes, the footswitch is not left capturing for it.
     end_capture();
-    Overlay::close();
 }
 
 }  // namespace rvx

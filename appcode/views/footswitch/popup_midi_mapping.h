@@ -71,7 +71,7 @@ public:
     // Stores the whole footswitch settings with the working mapping and closes. A failed write
     // throws and leaves the popup open and the application's settings as they were.
     void save_mapping();
-    // Ends a capture and fades the popup out; nothing is stored.
+    // Fades the popup out; nothing is stored. A capture ends as the popup starts to leave.
     void close();
 
     // Parts, for the owner's tests and pictures.
@@ -85,6 +85,9 @@ public:
     Button* clear_button() const { return clear_button_; }
     Button* save_button() const { return save_button_; }
     Button* close_button() const { return close_button_; }
+
+protected:
+    void about_to_leave() override;
 
 private:
     void on_selected_note();
