@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "appcode/const.h"
+#include "appcode/forms/popups/popup_login_form.h"
 #include "appcode/models.h"
 #include "appcode/queries/setting.h"
 #include "appcode/queries/user.h"
@@ -28,6 +29,8 @@
 #include "appcode/views/footswitch/screen_footswitch_configuration.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_backups.h"
+#include "appcode/views/screens/screen_partners.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
@@ -151,12 +154,6 @@ private:
 };
 bool g_cleanup_registered = false;
 
-// The secondary screens, by the names the settings tab opens them with.
-void register_secondary_screens() {
-    ScreenHelper::register_screen(ScreenFootswitchConfiguration::NAME,
-                                  [](const QString& name) { return new ScreenFootswitchConfiguration(name); });
-}
-
 std::vector<HubScreen::TabSpec> default_hub_tabs() {
     return {{QString(QChar(0xF04B)), "Metronome", [] { return new MetronomeTabbedPanelItem(); }}};
 }
@@ -176,6 +173,7 @@ QWidget* MainApp::build() {
     install_error_box(root);
     install_not_logged_in_box(root);
     install_waiting_popup(root);
+    install_login_popup(root);
     connect(this, &MainApp::screen_locked_changed, this, [this](bool) { on_screen_locked(); });
     return root;
 }
@@ -364,10 +362,12 @@ void MainApp::_init_disabled_features() {
 }
 
 void MainApp::_init_screens() {
-    register_secondary_screens();
     auto* manager = new ScreenManager();
     sm = manager;
     manager->add_widget(new HubScreen("hub", default_hub_tabs()));
+    ScreenPartners::register_screen();
+    ScreenBackups::register_screen();
+    ScreenFootswitchConfiguration::register_screen();
 }
 
 void MainApp::_show_debug_info() {

@@ -93,7 +93,7 @@ const Column& ModelMeta::column(const std::string& name) const {
 }
 
 namespace {
-using K = FieldKind;
+using K = ColumnKind;
 using D = DefaultKind;
 
 Column id_column() { return {"id", K::Auto, "INTEGER", false}; }
@@ -815,7 +815,7 @@ void create_table(const ModelMeta& model) {
     for (const Column& c : model.columns) {
         QString def = quoted(c.name) + ' ' + QString::fromStdString(c.declared_type);
         if (!c.nullable) def += " NOT NULL";
-        if (c.kind == FieldKind::Auto) def += " PRIMARY KEY";
+        if (c.kind == ColumnKind::Auto) def += " PRIMARY KEY";
         defs << def;
     }
     execute_sql("CREATE TABLE IF NOT EXISTS " + quoted(model.table) + " (" + defs.join(", ") + ")");
@@ -959,7 +959,7 @@ int save_once(const ModelMeta& model, Json& row, bool force_insert) {
     QVariantList binds;
     if (has_id && !force_insert) {
         for (const Column& c : model.columns) {
-            if (c.kind == FieldKind::Auto) continue;
+            if (c.kind == ColumnKind::Auto) continue;
             auto it = row.find(c.name);
             if (it == row.end()) continue;
             names << quoted(c.name) + " = " + (c.is_json() ? "json(?)" : "?");
@@ -974,7 +974,7 @@ int save_once(const ModelMeta& model, Json& row, bool force_insert) {
     }
     for (const Column& c : model.columns) {
         auto it = row.find(c.name);
-        if (it == row.end() || (c.kind == FieldKind::Auto && it->is_null())) continue;
+        if (it == row.end() || (c.kind == ColumnKind::Auto && it->is_null())) continue;
         names << quoted(c.name);
         values << (c.is_json() ? "json(?)" : "?");
         binds << to_db(c, *it);

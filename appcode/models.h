@@ -61,7 +61,7 @@ public:
 
 // ---- column descriptions ------------------------------------------------------------------------
 
-enum class FieldKind { Auto, Integer, SmallInteger, Boolean, Char, UUID, JSON, DateTime, Blob };
+enum class ColumnKind { Auto, Integer, SmallInteger, Boolean, Char, UUID, JSON, DateTime, Blob };
 
 // What a new record (or a row of a bulk insert) starts with when the caller gives no value.
 enum class DefaultKind {
@@ -72,7 +72,7 @@ enum class DefaultKind {
 
 struct Column {
     std::string name;
-    FieldKind kind;
+    ColumnKind kind;
     std::string declared_type;
     bool nullable;
     DefaultKind default_kind = DefaultKind::None;
@@ -80,7 +80,7 @@ struct Column {
     bool unique = false;
 
     bool has_default() const { return default_kind != DefaultKind::None; }
-    bool is_json() const { return kind == FieldKind::JSON; }
+    bool is_json() const { return kind == ColumnKind::JSON; }
     // The value a new record takes for this column, in field-dictionary form.
     Json new_value() const;
 };

@@ -1,5 +1,8 @@
 #include "appcode/views/base_screen.h"
 
+#include <QColor>
+#include <QPalette>
+
 #include "appcode/utils/main_app.h"
 #include "appcode/views/screen_helper.h"
 
@@ -7,7 +10,7 @@ namespace rvx {
 
 RvxScreen::RvxScreen(const QString& name, QWidget* parent) : Screen(name, parent) {
     app = MainApp::get_running_app();
-    // The hub's dark ground, so that nothing of the window's own colour shows through.
+    // The window's dark ground, as under the hub.
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));

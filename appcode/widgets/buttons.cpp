@@ -142,6 +142,23 @@ QColor ButtonGreen::effective_background() const {
     return palette_color(&ColorPallet::green, QColor::fromRgbF(0, 1, 0));
 }
 
+// --- ToggleButton ---
+
+ToggleButton::ToggleButton(QWidget* parent) : Button(parent) { init(); }
+ToggleButton::ToggleButton(const QString& text, QWidget* parent) : Button(text, parent) { init(); }
+
+void ToggleButton::init() {
+    connect(this, &QAbstractButton::pressed, this,
+            [this] { set_state(state_ == QLatin1String("down") ? QStringLiteral("normal") : QStringLiteral("down")); });
+}
+
+void ToggleButton::set_state(const QString& state) {
+    if (state == state_) return;
+    state_ = state;
+    update();
+    run_guarded([&] { emit state_changed(state_); });
+}
+
 // --- SymbolButton ---
 
 SymbolButton::SymbolButton(QWidget* parent) : Button(parent) { set_text_style({.font_name = ICON_FONT}); }

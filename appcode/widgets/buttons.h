@@ -158,6 +158,29 @@ protected:
     QColor effective_background() const override;
 };
 
+// The framework's toggle button: its state ("normal" or "down") flips on every press, by mouse or
+// touch, and the face is drawn pressed while "down". set_state by code does the same;
+// state_changed fires only on a real change.
+class ToggleButton : public Button {
+    Q_OBJECT
+public:
+    explicit ToggleButton(QWidget* parent = nullptr);
+    explicit ToggleButton(const QString& text, QWidget* parent = nullptr);
+
+    QString state() const { return state_; }
+    void set_state(const QString& state);
+
+signals:
+    void state_changed(const QString& state);
+
+protected:
+    bool face_down() const override { return isDown() || state_ == QLatin1String("down"); }
+
+private:
+    void init();
+    QString state_ = QStringLiteral("normal");
+};
+
 // A button whose whole text is drawn in the icon font (as a rule one glyph).
 class SymbolButton : public Button {
     Q_OBJECT

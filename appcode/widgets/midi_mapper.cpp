@@ -1,6 +1,5 @@
 #include "appcode/widgets/midi_mapper.h"
 
-#include <QButtonGroup>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -49,29 +48,6 @@ std::optional<QColor> function_color(const std::string& f_) {
     return std::nullopt;
 }
 
-// --- ToggleButton ---
-
-ToggleButton::ToggleButton(QWidget* parent) : Button(parent) {
-    setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);  // touch buttons: no keyboard clicks
-    connect(this, &QAbstractButton::pressed, this, [this] { on_press(); });
-    connect(this, &QAbstractButton::toggled, this, &ToggleButton::state_changed);
-}
-
-ToggleButton::ToggleButton(const QString& text, QWidget* parent) : ToggleButton(parent) { setText(text); }
-
-void ToggleButton::on_press() { setChecked(!isChecked()); }
-
-void ToggleButton::nextCheckState() {
-    if (!releasing_) Button::nextCheckState();
-}
-
-void ToggleButton::mouseReleaseEvent(QMouseEvent* e) {
-    releasing_ = true;
-    Button::mouseReleaseEvent(e);
-    releasing_ = false;
-}
-
 // --- CaptureMidiButton ---
 
 CaptureMidiButton::CaptureMidiButton(QObject* w_root_, QWidget* parent)
@@ -96,10 +72,10 @@ void CaptureMidiButton::on_kv_post() {
     setEnabled(connected);
 }
 
-void CaptureMidiButton::on_state(bool down) {
+void CaptureMidiButton::on_state(const QString& state) {
     disconnect(observer_);
     observer_ = {};
-    if (!down || !app || !w_root) return;
+    if (state != QLatin1String("down") || !app || !w_root) return;
     // The context is w_root: a message stored on the MIDI thread reaches capture_note on the main
     // thread, and nothing reaches a w_root that is gone.
     observer_ = connect(app, &MainApp::last_captured_midi_message_changed, w_root.data(),
@@ -110,21 +86,37 @@ void CaptureMidiButton::on_state(bool down) {
 
 // --- MidiMapperFunctionButton ---
 
+namespace {
+// The live function buttons, for their groups.
+std::vector<QPointer<MidiMapperFunctionButton>>& function_buttons() {
+    static std::vector<QPointer<MidiMapperFunctionButton>> buttons;
+    return buttons;
+}
+}  // namespace
+
 MidiMapperFunctionButton::MidiMapperFunctionButton(const QString& f, const QColor& bar_color, QWidget* parent)
-    : ToggleButton(parent), f_(f), bar_color_(bar_color) {}
+    : ToggleButton(parent), f_(f), bar_color_(bar_color) {
+    auto& all = function_buttons();
+    all.erase(std::remove_if(all.begin(), all.end(), [](const auto& b) { return b.isNull(); }), all.end());
+    all.emplace_back(this);
+    connect(this, &ToggleButton::state_changed, this, &MidiMapperFunctionButton::on_state);
+}
+
+MidiMapperFunctionButton::~MidiMapperFunctionButton() {
+    auto& all = function_buttons();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 void MidiMapperFunctionButton::set_bar_color(const QColor& color) {
     bar_color_ = color;
     update();
 }
 
-void MidiMapperFunctionButton::set_group(QButtonGroup* group) {
-    group->setExclusive(true);
-    group->addButton(this);
-}
-
-void MidiMapperFunctionButton::on_press() {
-    if (!isChecked()) setChecked(true);
+void MidiMapperFunctionButton::on_state(const QString& state) {
+    if (state != QLatin1String("down")) return;
+    const auto others = function_buttons();  // a state change may build or drop buttons
+    for (const auto& b : others)
+        if (b && b != this && b->group_ == group_) b->set_state(QStringLiteral("normal"));
 }
 
 bool MidiMapperFunctionButton::event(QEvent* e) {
@@ -133,7 +125,7 @@ bool MidiMapperFunctionButton::event(QEvent* e) {
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
         // The selected function stays selected: no press, no release, no new selection.
-        if (isChecked() && isEnabled() && press_inside(this, e)) {
+        if (state() == QLatin1String("down") && isEnabled() && press_inside(this, e)) {
             swallowing_ = e->type() == QEvent::TouchBegin;
             e->accept();
             return true;

@@ -11,39 +11,9 @@
 #include "appcode/utils/footswitch/midi_message.h"
 #include "appcode/widgets/buttons.h"
 
-class QButtonGroup;
-
 namespace rvx {
 
 class MainApp;
-
-// A toolkit button with a toggle state, "normal" or "down", that flips on the press (a touch-down),
-// as the framework's toggle buttons do. The down state shows the pressed face.
-class ToggleButton : public Button {
-    Q_OBJECT
-public:
-    explicit ToggleButton(QWidget* parent = nullptr);
-    explicit ToggleButton(const QString& text, QWidget* parent = nullptr);
-
-    QString state() const { return isChecked() ? QStringLiteral("down") : QStringLiteral("normal"); }
-    bool is_down_state() const { return isChecked(); }
-    // Sets the state by code; state_changed follows a real change only.
-    void set_down_state(bool down) { setChecked(down); }
-
-signals:
-    void state_changed(bool down);
-
-protected:
-    bool face_down() const override { return isDown() || isChecked(); }
-    // The press flips the state, so the click that ends a mouse press does not; the group's
-    // unchecking of the previous button still goes through here.
-    void nextCheckState() override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    virtual void on_press();
-
-private:
-    bool releasing_ = false;
-};
 
 // What a capture button's owner offers: capture_note() runs on the owner's (main) thread for each
 // change of MainApp::last_captured_midi_message while the button is down, in order, with the
@@ -68,34 +38,37 @@ public:
 
     // Caption and enabled state, decided once from the hub's footswitch button.
     void on_kv_post();
-    void on_state(bool down);
+    void on_state(const QString& state);
 
 private:
     QMetaObject::Connection observer_;
 };
 
-// One selector of a footswitch function, with a bar in its colour; the buttons of a popup form one
-// radio group ("midi_mapper_functions"): a touch on the one that is down does nothing at all.
+// One selector of a footswitch function, with a bar in its colour. The buttons of one group
+// (by default "midi_mapper_functions") are a radio group: a button going down puts the group's
+// others up, and a touch on the one that is down does nothing at all.
 class MidiMapperFunctionButton : public ToggleButton {
     Q_OBJECT
 public:
     static inline const QString GROUP = QStringLiteral("midi_mapper_functions");
 
     MidiMapperFunctionButton(const QString& f_, const QColor& bar_color, QWidget* parent = nullptr);
+    ~MidiMapperFunctionButton() override;
 
     QString f_;
     QColor bar_color() const { return bar_color_; }
     void set_bar_color(const QColor& color);
-    // Joins the radio group: at most one of the group's buttons is down.
-    void set_group(QButtonGroup* group);
+    QString group() const { return group_; }
+    void set_group(const QString& group) { group_ = group; }
 
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
-    void on_press() override;
 
 private:
+    void on_state(const QString& state);
     QColor bar_color_;
+    QString group_ = GROUP;
     bool swallowing_ = false;  // a touch on the down button, consumed until it ends
 };
 

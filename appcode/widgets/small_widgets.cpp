@@ -127,6 +127,18 @@ QString HyperlinkLabel::ref_at(const QPoint& pos) const {
     return renderer_.anchor_at(QPointF(pos), text_rect());
 }
 
+void HyperlinkLabel::bind_link_text(const QString& message_id) {
+    if (link_.bind(this, message_id, TextLookup::table)) reset_label();
+}
+
+void HyperlinkLabel::reset_label() {
+    if (!link_.bound()) {
+        Label::reset_label();
+        return;
+    }
+    set_text(QStringLiteral("[ref=url][u]") + link_.text() + QStringLiteral("[/u][/ref]"));
+}
+
 void HyperlinkLabel::on_ref_press(const QString& ref) {
     if (ref == QLatin1String("url")) {
         open_web_address(url);

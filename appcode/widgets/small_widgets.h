@@ -75,6 +75,11 @@ public:
     QString url;
     std::function<void()> custom_action;
 
+    // Shows the text of message_id underlined as the "url" reference, "[ref=url][u]TEXT[/u][/ref]",
+    // now and again at every reset_label() (registered in MainApp::labels).
+    void bind_link_text(const QString& message_id);
+    void reset_label() override;
+
     void on_ref_press(const QString& ref);
     // The reference under pos (widget coordinates), or empty.
     QString ref_at(const QPoint& pos) const;
@@ -84,6 +89,7 @@ protected:
 
 private:
     void init();
+    TextBinding link_;
 };
 
 // Shows its children while should_display is true; hiding takes them out of the row and keeps

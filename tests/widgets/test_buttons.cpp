@@ -259,3 +259,22 @@ TEST_F(WidgetTest, FailingPressActionReachesShowError) {
     EXPECT_EQ(shown, std::vector<QString>{"disk full"});
     EXPECT_EQ(button.background_color(), QColor::fromRgbF(1, 0, 0, 1));
 }
+
+TEST_F(WidgetTest, ToggleButtonFlipsOnEveryPressByTouchMouseOrCode) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* toggle = new ToggleButton("all", &window);
+    toggle->setGeometry(10, 10, 80, 40);
+    rvx::test::show_and_wait(&window);
+    std::vector<QString> states;
+    QObject::connect(toggle, &ToggleButton::state_changed, [&](const QString& s) { states.push_back(s); });
+
+    rvx::test::touch_down(toggle, {20, 20});  // a press acts at once
+    EXPECT_EQ(toggle->state(), "down");
+    rvx::test::touch_up(toggle, {20, 20});
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(toggle->state(), "normal");
+    toggle->set_state("normal");  // no change, no signal
+    toggle->set_state("down");
+    EXPECT_EQ(states, (std::vector<QString>{"down", "normal", "down"}));
+}

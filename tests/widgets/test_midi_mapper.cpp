@@ -2,7 +2,6 @@
 // group, the grid cell's corner bands, the filler.
 #include <gtest/gtest.h>
 
-#include <QButtonGroup>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
@@ -100,19 +99,17 @@ TEST_F(MidiMapperTest, CaptureToggleFlipsOnThePressAndHearsMessagesFromAnotherTh
 
 TEST_F(MidiMapperTest, FunctionButtonsFormOneRadioGroupAndTheDownOneIgnoresTouches) {
     QWidget strip;
-    QButtonGroup group;
     std::vector<MidiMapperFunctionButton*> buttons;
     int releases = 0, presses = 0;
     for (const auto& [f, color] : COLOR_TO_FUNCTION_MAPPING()) {
         auto* b = new MidiMapperFunctionButton(QString::fromStdString(f), color, &strip);
         b->setGeometry(static_cast<int>(buttons.size()) * 100, 0, 100, 42);
-        b->set_group(&group);
         b->bind_release([&] { ++releases; });
         b->bind_press([&] { ++presses; });
         buttons.push_back(b);
     }
     test::show_and_wait(&strip);
-    buttons[0]->set_down_state(true);
+    buttons[0]->set_state("down");
 
     test::tap(buttons[2], {50, 20});
     EXPECT_EQ(buttons[2]->state(), "down");
@@ -133,8 +130,13 @@ TEST_F(MidiMapperTest, FunctionButtonsFormOneRadioGroupAndTheDownOneIgnoresTouch
     EXPECT_EQ(buttons[2]->state(), "normal");
     EXPECT_EQ(releases, 2);
     int down = 0;
-    for (auto* b : buttons) down += b->is_down_state();
+    for (auto* b : buttons) down += b->state() == "down";
     EXPECT_EQ(down, 1);
+    // Another group is left alone.
+    MidiMapperFunctionButton other("f_play", Qt::red, &strip);
+    other.set_group("elsewhere");
+    other.set_state("down");
+    EXPECT_EQ(buttons[3]->state(), "down");
 }
 
 // The cell's picture: band colours along the diagonal from its lower right corner.

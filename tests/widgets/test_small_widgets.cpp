@@ -5,6 +5,7 @@
 
 #include "appcode/utils/platform.h"
 #include "appcode/widgets/small_widgets.h"
+#include "kivy_translate/kvtranslate.h"
 #include "widget_fixture.h"
 
 using namespace rvx;
@@ -131,4 +132,18 @@ TEST_F(WidgetTest, SpacerPaintsOnlyInDebug) {
     spacer.set_debug(true);
     QImage on = spacer.grab().toImage();
     EXPECT_GT(on.pixelColor(10, 10).red(), off.red());
+}
+
+TEST_F(WidgetTest, LinkCaptionFollowsTheLanguage) {
+    auto english = std::make_shared<TransDict>();
+    english->insert("Create account", "Create account");
+    app->set_trans(english);
+    HyperlinkLabel link;
+    link.bind_link_text("Create account");
+    EXPECT_EQ(link.text(), "[ref=url][u]Create account[/u][/ref]");
+    auto polish = std::make_shared<TransDict>();
+    polish->insert("Create account", "Utwórz konto");
+    app->set_trans(polish);
+    reset_all_labels();
+    EXPECT_EQ(link.text(), "[ref=url][u]Utwórz konto[/u][/ref]");
 }

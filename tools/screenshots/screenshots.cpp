@@ -5,21 +5,27 @@
 // Files are OUTDIR/SCREEN_WIDTHxHEIGHT.png. Runs on any Qt platform: offscreen, or under
 // xvfb-run for the X11 look. A new screen is one entry of screens() below.
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "appcode/forms/drop_down.h"
 #include "appcode/forms/inputs.h"
+#include "appcode/forms/popups/popup_login_form.h"
+#include "appcode/forms/popups/popup_online_account.h"
 #include "appcode/forms/rows.h"
+#include "appcode/queries/user.h"
 #include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/clock.h"
@@ -30,6 +36,7 @@
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/views/footswitch/popup_midi_mapping.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_backups.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
@@ -98,6 +105,73 @@ void play_metronome(MainApp& app, QWidget&) {
     if (auto* t = dynamic_cast<TabInit*>(tab)) t->init();  // binds the engine again
     if (auto* t = dynamic_cast<TabPlayable*>(tab)) t->play_pause();
     RytmoClickerBase::visual_clicker_update(1, 2);
+}
+
+// A logo as the partners reply carries it: a PNG in Base64.
+std::string logo_base64(const QColor& color, const QString& text) {
+    QImage logo(240, 160, QImage::Format_ARGB32);
+    logo.fill(color);
+    QPainter p(&logo);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(36);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(logo.rect(), Qt::AlignCenter, text);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return bytes.toBase64().toStdString();
+}
+
+// The partners screen over a list cached in this run (English partners and one Polish one).
+void open_partners(MainApp& app, QWidget&) {
+    Json partners = Json::object();
+    const std::vector<std::tuple<const char*, QColor, const char*>> offers = {
+        {"Drum Shop", QColor(0xC0, 0x39, 0x2B), "EN"}, {"Stage Gear", QColor(0x27, 0x74, 0xAE), "EN"},
+        {"Sklep", QColor(0x1E, 0x84, 0x49), "PL"},      {"Sticks & Co", QColor(0x8E, 0x44, 0xAD), "EN"},
+        {"Click Lab", QColor(0xD3, 0x54, 0x00), "EN"}};
+    for (const auto& [name, color, lang] : offers)
+        partners[name] = Json{{"langs", {lang}}, {"img", logo_base64(color, name)}, {"ext", "png"},
+                              {"link", "https://partner.example/"}};
+    app.partners_cached = partners;
+    ScreenHelper::open("screen_partners");
+}
+
+// The account record of a logged-in user.
+void log_in(MainApp& app) {
+    UserQueries().update_token("anna.nowak", QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")));
+    app._init_online_account();
+}
+
+// The login popup with a user name typed; with errors, Log in pressed on empty fields.
+void open_login(MainApp&, QWidget&, bool with_errors) {
+    PopupLoginForm* form = open_login_popup(Trans::_("Online account"));
+    if (with_errors) {
+        form->save_form();
+        return;
+    }
+    form->username_input()->setText("anna.nowak");
+    form->password_input()->setText("secret");
+}
+
+void open_account(MainApp& app, QWidget&) {
+    log_in(app);
+    open_online_account_popup();
+}
+
+// The backups screen with the account's list shown and one backup picked.
+void open_backups(MainApp& app, QWidget&) {
+    log_in(app);
+    ScreenHelper::open("screen_backups");
+    auto* screen = qobject_cast<ScreenBackups*>(ScreenHelper::opened_screen.data());
+    if (!screen) return;
+    screen->set_backups_list(Json{{"2024-03-01 18:30 (12 songs, 3 playlists)", "b3"},
+                                  {"2024-02-14 09:05 (11 songs, 3 playlists)", "b2"},
+                                  {"2024-01-20 21:47 (8 songs, 1 playlist)", "b1"}});
+    if (screen->rows().size() > 1) screen->rows()[1]->set_as_selected();
 }
 
 // The waiting popup of a web request as the web client opens it, over the hub.
@@ -302,7 +376,7 @@ QImage shoot_select_rows(QSize size) {
     return f.shoot();
 }
 
-struct Shot {
+struct ScreenShot {
     const char* name;
     std::function<QImage(QSize)> shoot;
     std::vector<QSize> sizes = kScreenSizes;
@@ -315,9 +389,9 @@ void open_midi_mapping(MainApp& app, QWidget& window) {
     if (auto* indicator = dynamic_cast<FootswitchIndicator*>(app.footswitch_button.data())) indicator->set_connected(true);
     auto* popup = new PopupMidiMapping(&window, Trans::_("Footswitch mapping"));
     popup->open();
-    popup->function_buttons()[1]->set_down_state(true);
+    popup->function_buttons()[1]->set_state("down");
     popup->set_current_function("f_minus");
-    popup->capture_button()->set_down_state(true);
+    popup->capture_button()->set_state("down");
 }
 
 // A driver that lists two MIDI devices and opens nothing.
@@ -342,8 +416,8 @@ void open_footswitch_configuration(MainApp& app, QWidget&) {
     ScreenHelper::open("screen_footswitch_configuration");
 }
 
-const std::vector<Shot>& screens() {
-    static const std::vector<Shot> list = {
+const std::vector<ScreenShot>& screens() {
+    static const std::vector<ScreenShot> list = {
         {"hub", [](QSize s) { return shoot_program(s); }},
         {"metronome_playing", [](QSize s) { return shoot_program(s, play_metronome); }},
         // A start that fails: a text file where the database should be.
@@ -354,6 +428,11 @@ const std::vector<Shot>& screens() {
              ClickerModules::ScopedFolder folder(empty.path());
              return shoot_program(s);
          }},
+        {"partners", [](QSize s) { return shoot_program(s, open_partners); }},
+        {"backups", [](QSize s) { return shoot_program(s, open_backups); }},
+        {"login", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { open_login(a, w, false); }); }},
+        {"login_errors", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { open_login(a, w, true); }); }},
+        {"online_account", [](QSize s) { return shoot_program(s, open_account); }},
         // The guard of the online account while nobody is logged in.
         {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
         {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},
@@ -375,7 +454,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front().startsWith('-')) {
         QString names;
-        for (const Shot& s : screens()) names += QString(" ") + s.name;
+        for (const ScreenShot& s : screens()) names += QString(" ") + s.name;
         print_warning("usage: rvx_screenshots OUTDIR [SCREEN...]; screens:" + names.toStdString());
         return 2;
     }
@@ -383,7 +462,7 @@ int main(int argc, char** argv) {
     const QStringList wanted = args.mid(1);
     for (const QString& name : wanted) {
         bool known = false;
-        for (const Shot& s : screens()) known = known || name == s.name;
+        for (const ScreenShot& s : screens()) known = known || name == s.name;
         if (!known) {
             print_warning("no screen " + name.toStdString());
             return 2;
@@ -394,7 +473,7 @@ int main(int argc, char** argv) {
     // program finds them.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     int status = 0;
-    for (const Shot& screen : screens()) {
+    for (const ScreenShot& screen : screens()) {
         if (!wanted.isEmpty() && !wanted.contains(screen.name)) continue;
         for (QSize size : screen.sizes) {
             const QString file = QString("%1/%2_%3x%4.png").arg(out, screen.name).arg(size.width()).arg(size.height());

@@ -1,6 +1,5 @@
 #include "appcode/views/footswitch/popup_midi_mapping.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -73,12 +72,10 @@ PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title)
     auto* strip_row = new QHBoxLayout(strip);
     strip_row->setContentsMargins(0, 0, 0, 0);
     strip_row->setSpacing(0);
-    function_group_ = new QButtonGroup(this);
     for (const FunctionEntry& entry : kFunctions) {
         const QString f = QString::fromUtf8(entry.f_);
         auto* button = new MidiMapperFunctionButton(f, function_color(entry.f_).value_or(QColor()), strip);
         button->setObjectName(QStringLiteral("function_") + f);
-        button->set_group(function_group_);
         button->bind_text(QString::fromUtf8(entry.caption));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->bind_release([this, f] { set_current_function(f); });
@@ -116,8 +113,9 @@ PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title)
     right->addWidget(selected_note_label_, 1);
 
     capture_button_ = new CaptureMidiButton(this, this);
-    connect(capture_button_, &ToggleButton::state_changed, this, [](bool down) {
-        if (MainApp* running = MainApp::get_running_app()) running->set_capture_midi_note_for_mapper(down);
+    connect(capture_button_, &ToggleButton::state_changed, this, [](const QString& state) {
+        if (MainApp* running = MainApp::get_running_app())
+            running->set_capture_midi_note_for_mapper(state == QLatin1String("down"));
     });
     clear_button_ = new ButtonRed(this);
     clear_button_->bind_text(QStringLiteral("Clear"));
@@ -144,7 +142,7 @@ PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title)
     for (auto it = selected_notes_.begin(); it != selected_notes_.end(); ++it)
         selected_notes_reversed_[mapping_code(*it)].push_back(it.key());
 
-    function_buttons_.front()->set_down_state(true);
+    function_buttons_.front()->set_state(QStringLiteral("down"));
     draw_grid();
 }
 
@@ -204,7 +202,7 @@ void PopupMidiMapping::capture_note(const std::shared_ptr<const RytmoMidiMessage
 }
 
 void PopupMidiMapping::end_capture() {
-    if (capture_button_ && capture_button_->is_down_state()) capture_button_->set_down_state(false);
+    if (capture_button_) capture_button_->set_state(QStringLiteral("normal"));
 }
 
 void PopupMidiMapping::mark_button(MidiMapperMatrixButton* button, const QString& f_) {

@@ -11,7 +11,6 @@
 #include "appcode/widgets/midi_mapper.h"
 #include "appcode/widgets/overlay.h"
 
-class QButtonGroup;
 class QGridLayout;
 class QScrollArea;
 
@@ -102,7 +101,6 @@ private:
     QString current_f_;
 
     LabelFormHeader* header_ = nullptr;
-    QButtonGroup* function_group_ = nullptr;
     std::vector<MidiMapperFunctionButton*> function_buttons_;
     QWidget* midi_grid_ = nullptr;
     QGridLayout* grid_layout_ = nullptr;

@@ -12,6 +12,7 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/footswitch/connection_string.h"
 #include "appcode/views/footswitch/popup_midi_mapping.h"
+#include "appcode/views/screen_helper.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/markup.h"
 #include "appcode/widgets/small_widgets.h"
@@ -100,6 +101,10 @@ ScreenFootswitchConfiguration::ScreenFootswitchConfiguration(const QString& name
     select_button_ = add_button(new ButtonGreen(buttons), "select", [this] { select(); });
     select_button_->setEnabled(false);
     body->addWidget(buttons, 3);
+}
+
+void ScreenFootswitchConfiguration::register_screen() {
+    ScreenHelper::register_screen(NAME, [](const QString& name) { return new ScreenFootswitchConfiguration(name); });
 }
 
 void ScreenFootswitchConfiguration::set_fs_list(std::vector<DeviceRecord> list) {

@@ -54,8 +54,7 @@ protected:
         app->sm = sm;
         sm->add_widget(new Screen("hub"));
         sm->show();
-        ScreenHelper::register_screen(ScreenFootswitchConfiguration::NAME,
-                                      [](const QString& name) { return new ScreenFootswitchConfiguration(name); });
+        ScreenFootswitchConfiguration::register_screen();
     }
     FakeDriver& fake() { return *driver_; }
 
