@@ -26,7 +26,7 @@
 #include "appcode/utils/platform.h"
 #include "appcode/utils/sound_player.h"
 #include "appcode/utils/tab_protocol.h"
-#include "appcode/views/footswitch/screen_footswitch_configuration.h"
+#include "appcode/views/screens/screen_footswitch_configuration.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_backups.h"

@@ -34,7 +34,7 @@
 #include "appcode/utils/network/request.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/utils/footswitch/base.h"
-#include "appcode/views/footswitch/popup_midi_mapping.h"
+#include "appcode/forms/popups/popup_midi_mapping.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_backups.h"
 #include "appcode/widgets/buttons.h"

@@ -1,4 +1,4 @@
-#include "appcode/views/footswitch/screen_footswitch_configuration.h"
+#include "appcode/views/screens/screen_footswitch_configuration.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -7,15 +7,14 @@
 #include "appcode/forms/rows.h"
 #include "appcode/queries/setting.h"
 #include "appcode/utils/main_app.h"
-#include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/tab_protocol.h"
-#include "appcode/views/footswitch/connection_string.h"
-#include "appcode/views/footswitch/popup_midi_mapping.h"
+#include "appcode/views/screens/connection_string.h"
+#include "appcode/forms/popups/popup_midi_mapping.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_header.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/markup.h"
-#include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
@@ -50,23 +49,8 @@ ScreenFootswitchConfiguration::ScreenFootswitchConfiguration(const QString& name
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* title_bar = new QWidget(this);
-    title_bar->setMaximumHeight(static_cast<int>(dp(46)));
-    auto* title_row = new QHBoxLayout(title_bar);
-    title_row->setContentsMargins(0, 0, 0, 0);
-    title_row->setSpacing(0);
-    back_button_ = new SymbolButton(Icon::back, title_bar);
-    TextStyle back_style = back_button_->text_style();
-    back_style.font_size = dp(32);
-    back_button_->set_text_style(back_style);
-    back_button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    back_button_->bind_release([this] { back(); });
-    title_row->addWidget(back_button_, 2);
-    auto* title = new ScreenTitle(QString(), title_bar);
-    title->bind_text(QStringLiteral("Footswitch configuration"));
-    title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    title_row->addWidget(title, 8);
-    column->addWidget(title_bar, 2);
+    header_ = new ScreenHeader(this, QStringLiteral("Footswitch configuration"), 20, 80);
+    column->addWidget(header_, 2);
 
     auto* body = new QHBoxLayout();
     body->setSpacing(0);

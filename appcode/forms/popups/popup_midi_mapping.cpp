@@ -1,4 +1,4 @@
-#include "appcode/views/footswitch/popup_midi_mapping.h"
+#include "appcode/forms/popups/popup_midi_mapping.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,8 +12,9 @@
 #include "appcode/queries/setting.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
-#include "appcode/views/footswitch/mapping_codes.h"
+#include "appcode/utils/footswitch/mapping_codes.h"
 #include "appcode/widgets/buttons.h"
+#include "appcode/widgets/drag_scroll.h"
 #include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -96,6 +97,10 @@ PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title)
     grid_layout_->setSizeConstraint(QLayout::SetMinimumSize);
     grid_area_ = scroll_area(midi_grid_, this);
     grid_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Dragging the cells scrolls the grid; a cell is chosen by a tap (its release), so a drag
+    // never changes a mapping.
+    grid_drag_ = new DragScroll(grid_area_);
+    grid_drag_->watch(midi_grid_);
     left->addWidget(grid_area_, 1);
 
     // Right: the selected code, capture, clear, save, close.
@@ -231,12 +236,13 @@ void PopupMidiMapping::draw_grid() {
                 std::reverse(it->second.begin(), it->second.end());
                 for (const std::string& f : it->second) button->append_strip(f);
             }
-            button->bind_press([this, button] { select_note(button); });
+            button->bind_release([this, button] { select_note(button); });
             matrix_buttons_.push_back(button);
             cell = button;
         } else {
             cell = new MidiMapperMatrixFiller(midi_grid_);
         }
+        grid_drag_->watch(cell);
         grid_layout_->addWidget(cell, i / GRID_COLUMNS, i % GRID_COLUMNS);
     }
 }

@@ -7,12 +7,12 @@
 
 #include "appcode/forms/rows.h"
 #include "appcode/models.h"
-#include "appcode/views/footswitch/connection_string.h"
-#include "appcode/views/footswitch/popup_midi_mapping.h"
-#include "appcode/views/footswitch/screen_footswitch_configuration.h"
+#include "appcode/views/screens/connection_string.h"
+#include "appcode/forms/popups/popup_midi_mapping.h"
+#include "appcode/views/screens/screen_footswitch_configuration.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screen_manager.h"
-#include "footswitch_config_fixture.h"
+#include "utils/footswitch/footswitch_config_fixture.h"
 #include "widgets/widget_fixture.h"
 
 using namespace rvx;

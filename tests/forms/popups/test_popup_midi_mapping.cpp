@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
+#include <QScroller>
 #include <QScrollBar>
 #include <QTest>
 
 #include "appcode/forms/inputs.h"
 #include "appcode/models.h"
-#include "appcode/views/footswitch/popup_midi_mapping.h"
+#include "appcode/utils/clock.h"
+#include "appcode/forms/popups/popup_midi_mapping.h"
 #include "appcode/widgets/small_widgets.h"
-#include "footswitch_config_fixture.h"
+#include "utils/footswitch/footswitch_config_fixture.h"
 #include "widgets/widget_fixture.h"
 
 using namespace rvx;
@@ -62,6 +64,32 @@ TEST_F(PopupTest, NoStoredMappingOpensEmptyWithPlayPauseChosen) {
     EXPECT_EQ(popup->selected_note(), std::nullopt);
     // The grid is taller than the popup and scrolls.
     EXPECT_GT(popup->grid_area()->verticalScrollBar()->maximum(), 0);
+}
+
+// A drag on the cells scrolls the grid and maps nothing; a tap still maps.
+TEST_F(PopupTest, DraggingTheGridScrollsItAndChoosesNoCell) {
+    open_popup();
+    QScrollBar* bar = popup->grid_area()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 150);
+    ScopedManualClock clock;
+    MidiMapperMatrixButton* start = cell(62);
+    QWidget* window = start->window();
+    const QPoint from = start->mapTo(window, start->rect().center());
+    QTest::touchEvent(window, touch_device()).press(0, from, window);
+    for (int i = 1; i <= 15; ++i) {  // slowly, and held before lifting: no flick
+        clock.advance(0.05);
+        QTest::qWait(10);
+        QTest::touchEvent(window, touch_device()).move(0, from - QPoint(0, 10 * i), window);
+    }
+    clock.advance(0.5);
+    QTest::touchEvent(window, touch_device()).release(0, from - QPoint(0, 150), window);
+    ASSERT_TRUE(wait_until([&] { return QScroller::scroller(popup->grid_area()->viewport())->state() == QScroller::Inactive; }));
+    EXPECT_GT(bar->value(), 100);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(popup->selected_note(), std::nullopt);
+    EXPECT_FALSE(start->isDown());
+    touch(cell(150));
+    EXPECT_EQ(marked(), (std::map<int, Strips>{{150, {"f_play"}}}));
 }
 
 TEST_F(PopupTest, StoredCodesAreMarkedAndTheLastStoredFunctionIsInnermost) {

@@ -1,4 +1,4 @@
-#include "appcode/views/footswitch/connection_string.h"
+#include "appcode/views/screens/connection_string.h"
 
 namespace rvx {
 

@@ -17,6 +17,7 @@ class QScrollArea;
 namespace rvx {
 
 class Button;
+class DragScroll;
 class Label;
 class LabelFormHeader;
 class MainApp;
@@ -55,7 +56,7 @@ public:
     // Shows the popup over w_root's window and selects "f_play".
     void open();
     void set_current_function(const QString& f_);
-    // Press handler of the grid's cells.
+    // Tap handler of the grid's cells.
     void select_note(MidiMapperMatrixButton* instance);
     // A captured message (on the main thread): a note-on or a control change selects its code and
     // ends the capture; any other kind is ignored and the capture goes on.
@@ -105,6 +106,7 @@ private:
     QWidget* midi_grid_ = nullptr;
     QGridLayout* grid_layout_ = nullptr;
     QScrollArea* grid_area_ = nullptr;
+    DragScroll* grid_drag_ = nullptr;
     std::vector<MidiMapperMatrixButton*> matrix_buttons_;
     Label* selected_note_label_ = nullptr;
     CaptureMidiButton* capture_button_ = nullptr;

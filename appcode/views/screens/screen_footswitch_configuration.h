@@ -17,6 +17,7 @@ namespace rvx {
 
 class Button;
 class PopupMidiMapping;
+class ScreenHeader;
 class SelectRow;
 
 // The footswitch configuration: the devices the footswitch driver sees (a row each, below the
@@ -62,7 +63,7 @@ public:
     // Parts, for tests and pictures. Rows in the order they were added, the no-device row first.
     std::vector<SelectRow*> rows() const;
     QWidget* device_list() const { return device_list_; }
-    Button* back_button() const { return back_button_; }
+    ScreenHeader* header() const { return header_; }
     Button* mapping_button() const { return mapping_button_; }
     Button* scan_button() const { return scan_button_; }
     Button* select_button() const { return select_button_; }
@@ -79,7 +80,7 @@ private:
     std::optional<DeviceRecord> tapped_;
     QWidget* device_list_ = nullptr;
     QVBoxLayout* rows_layout_ = nullptr;
-    Button* back_button_ = nullptr;
+    ScreenHeader* header_ = nullptr;
     Button* mapping_button_ = nullptr;
     Button* scan_button_ = nullptr;
     Button* select_button_ = nullptr;

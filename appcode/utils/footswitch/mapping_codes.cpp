@@ -1,4 +1,4 @@
-#include "appcode/views/footswitch/mapping_codes.h"
+#include "appcode/utils/footswitch/mapping_codes.h"
 
 #include <limits>
 
