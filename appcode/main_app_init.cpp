@@ -29,6 +29,8 @@
 #include "appcode/views/screens/screen_footswitch_configuration.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/screen_playlists.h"
+#include "appcode/views/screens/screen_songs.h"
 #include "appcode/views/screens/screen_backups.h"
 #include "appcode/views/screens/screen_partners.h"
 #include "appcode/widgets/buttons.h"
@@ -367,6 +369,8 @@ void MainApp::_init_screens() {
     manager->add_widget(new HubScreen("hub", default_hub_tabs()));
     ScreenPartners::register_screen();
     ScreenBackups::register_screen();
+    ListScreenSongs::register_screen();
+    ListScreenPlaylists::register_screen();
     ScreenFootswitchConfiguration::register_screen();
 }
 

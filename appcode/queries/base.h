@@ -25,13 +25,16 @@ public:
         return detail::rows_by_list_of_id(model(), idx_list);
     }
     // Sets the values in data of the record's own columns (other keys are ignored), saves it and
-    // returns it; DoesNotExist when there is none.
-    RecordT update_by_id(std::optional<qint64> idx, const Json& data) const {
+    // returns the stored record; nullopt when nothing was stored (a constraint refused the row, a
+    // name already used, or the row went meanwhile). DoesNotExist when there is no such record;
+    // engine failures throw.
+    std::optional<RecordT> update_by_id(std::optional<qint64> idx, const Json& data) const {
         Json row = detail::row_by_id(model(), idx);
         if (data.is_object())
             for (const auto& [key, value] : data.items())
                 if (model().has_column(key)) row[key] = value;
-        (void)save(model(), row);
+        const std::optional<int> written = save(model(), row);
+        if (!written || *written == 0) return std::nullopt;
         return RecordT::from_row(row);
     }
     // Deletes every row; the table and its indexes stay.

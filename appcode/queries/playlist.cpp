@@ -40,7 +40,7 @@ Playlist PlaylistQueries::create_playlist(const Json& data) const {
     return Playlist::from_row(row);
 }
 
-Playlist PlaylistQueries::update_playlist(std::optional<qint64> playlist_idx, const Json& data) const {
+std::optional<Playlist> PlaylistQueries::update_playlist(std::optional<qint64> playlist_idx, const Json& data) const {
     return update_by_id(playlist_idx, data);
 }
 

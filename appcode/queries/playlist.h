@@ -24,7 +24,8 @@ public:
     std::vector<Json> get_dynamic_playlists() const;
     // A new playlist (id empty when a constraint refused it; engine failures throw).
     Playlist create_playlist(const Json& data) const;
-    Playlist update_playlist(std::optional<qint64> playlist_idx, const Json& data) const;
+    // The stored playlist, or nullopt when nothing was stored (see update_by_id).
+    std::optional<Playlist> update_playlist(std::optional<qint64> playlist_idx, const Json& data) const;
     void remove_playlist_by_id(std::optional<qint64> playlist_idx) const;
     // Names of the playlists whose song_order holds song_idx, in storage order, each once.
     std::vector<QString> is_song_used_in_any_playlist(qint64 song_idx) const;

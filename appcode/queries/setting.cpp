@@ -88,12 +88,13 @@ Json SettingQueries::get_setting(const std::string& name) const {
     return settings_row().at(name);
 }
 
-void SettingQueries::update_settings(const Json& new_dict) const {
+bool SettingQueries::update_settings(const Json& new_dict) const {
     Json row = settings_row();
     if (new_dict.is_object())
         for (const auto& [key, value] : new_dict.items())
             if (setting_model().has_column(key)) row[key] = value;
-    (void)save(setting_model(), row);
+    const std::optional<int> written = save(setting_model(), row);
+    return written && *written > 0;
 }
 
 }  // namespace rvx

@@ -23,8 +23,9 @@ public:
     // The current value of column name of row 1; std::invalid_argument for a name that is no column.
     Json get_setting(const std::string& name) const;
     // Replaces the named columns of row 1 (JSON values whole); keys that are no column are ignored.
-    // A refused write is reported as a debug line; an engine failure throws.
-    void update_settings(const Json& new_dict) const;
+    // False when nothing was stored (a refused write, also written as a debug line); an engine
+    // failure throws.
+    bool update_settings(const Json& new_dict) const;
 
     void _create_default_settings() const;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 
 #include "appcode/const.h"
 #include "appcode/utils/misc.h"
@@ -63,6 +64,19 @@ std::vector<Json> SongQueries::get_by_list_of_id(const std::vector<qint64>& idx_
     return list_rows(detail::rows_by_list_of_id(model(), idx_list));
 }
 
+std::vector<Json> SongQueries::get_songs_of_order(const std::vector<qint64>& song_order) const {
+    std::unordered_map<qint64, Json> by_id;
+    for (Json& row : get_by_list_of_id(song_order)) {
+        const qint64 id = row.at("id").get<qint64>();
+        by_id.emplace(id, std::move(row));
+    }
+    std::vector<Json> out;
+    out.reserve(song_order.size());
+    for (const qint64 id : song_order)
+        if (const auto it = by_id.find(id); it != by_id.end()) out.push_back(it->second);
+    return out;
+}
+
 std::vector<Json> SongQueries::get_all_songs(const SongListOptions& options) const {
     QStringList where;
     QVariantList binds;
@@ -101,7 +115,7 @@ void SongQueries::remove_from_favorite(const QString& name) const {
     remove(row.at("id").get<qint64>());
 }
 
-Song SongQueries::update_song(std::optional<qint64> song_idx, const Json& data) const {
+std::optional<Song> SongQueries::update_song(std::optional<qint64> song_idx, const Json& data) const {
     return update_by_id(song_idx, data);
 }
 

@@ -19,6 +19,9 @@ public:
     std::optional<Song> get_song_by_name(const QString& name) const;
     // List rows (field dictionary + "details") of the ids, each once, in the order of first occurrence.
     std::vector<Json> get_by_list_of_id(const std::vector<qint64>& idx_list) const;
+    // List rows of a playlist's song order: one row per entry, in its order, a repeated id as often
+    // as it occurs; ids without a stored song are left out.
+    std::vector<Json> get_songs_of_order(const std::vector<qint64>& song_order) const;
     // List rows in name order; `get_all_songs({.covers = true})`.
     std::vector<Json> get_all_songs(const SongListOptions& options = {}) const;
     std::vector<Json> get_favorites(bool case_sensitive = false) const;
@@ -33,8 +36,9 @@ public:
     Song create_favorites(Json& data) const;
     // Deletes the favourite of that name; DoesNotExist when there is none.
     void remove_from_favorite(const QString& name) const;
-    // Sets the fields of data on the song song_idx and stores it; DoesNotExist when there is none.
-    Song update_song(std::optional<qint64> song_idx, const Json& data) const;
+    // Sets the fields of data on the song song_idx and stores it: the stored song, or nullopt when
+    // nothing was stored (see update_by_id); DoesNotExist when there is none.
+    std::optional<Song> update_song(std::optional<qint64> song_idx, const Json& data) const;
     void remove_song_by_id(std::optional<qint64> song_idx) const;
 
     // Inserts backup rows with their own ids, all or none (the rows without "division" get the

@@ -26,11 +26,12 @@ User UserQueries::logout() const {
     return User::from_row(row);
 }
 
-User UserQueries::update_token(const QString& username, const QUuid& token) const {
+std::optional<User> UserQueries::update_token(const QString& username, const QUuid& token) const {
     Json row = first_row();
     row["username"] = username.toStdString();
     row["token"] = token.isNull() ? Json(nullptr) : Json(token.toString(QUuid::WithoutBraces).toStdString());
-    (void)save(model(), row);
+    const std::optional<int> written = save(model(), row);
+    if (!written || *written == 0) return std::nullopt;
     return User::from_row(row);
 }
 

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QUuid>
 #include <memory>
+#include <optional>
 
 #include "appcode/models.h"
 
@@ -15,8 +16,9 @@ public:
     std::shared_ptr<User> get_data() const;
     // Clears username and token (device_uuid stays); DoesNotExist when there is no row.
     User logout() const;
-    // Stores the user name and token of a login; DoesNotExist when there is no row.
-    User update_token(const QString& username, const QUuid& token) const;
+    // Stores the user name and token of a login: the stored record, or nullopt when a constraint
+    // refused the write (nothing stored); DoesNotExist when there is no row.
+    std::optional<User> update_token(const QString& username, const QUuid& token) const;
 };
 
 }  // namespace rvx

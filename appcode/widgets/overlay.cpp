@@ -165,6 +165,14 @@ bool Overlay::outside_content(const QPointF& pos) const {
     return !content_->geometry().contains(pos.toPoint());
 }
 
+bool Overlay::mouse_only_child_at(const QPointF& pos) const {
+    QWidget* child = childAt(pos.toPoint());
+    if (!child) return false;
+    for (QWidget* w = child; w && w != this; w = w->parentWidget())
+        if (w->testAttribute(Qt::WA_AcceptTouchEvents) && !qobject_cast<Overlay*>(w)) return false;
+    return true;
+}
+
 void Overlay::press_at(const QPointF& pos) { pressed_outside_ = auto_dismiss_ && outside_content(pos); }
 
 void Overlay::release_at(const QPointF& pos) {
@@ -193,7 +201,16 @@ bool Overlay::event(QEvent* e) {
         return true;
     case QEvent::TouchBegin: {
         auto* te = static_cast<QTouchEvent*>(e);
-        if (!te->points().isEmpty()) press_at(te->points().first().position());
+        if (!te->points().isEmpty()) {
+            const QPointF pos = te->points().first().position();
+            // A widget of the overlay that takes no touches (a text input, a beat dot) gets the
+            // mouse press Qt makes of a touch nobody takes; nothing beneath gets anything.
+            if (mouse_only_child_at(pos)) {
+                e->ignore();
+                return false;
+            }
+            press_at(pos);
+        }
         e->accept();
         return true;
     }

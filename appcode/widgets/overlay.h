@@ -72,6 +72,10 @@ protected:
 
 private:
     bool outside_content(const QPointF& pos) const;
+    // The widget under pos is one of the overlay's that takes no touches, nor does any widget
+    // between it and the overlay (overlays inside excepted): it is to get the mouse events Qt
+    // makes of the touch.
+    bool mouse_only_child_at(const QPointF& pos) const;
     void press_at(const QPointF& pos);
     void release_at(const QPointF& pos);
     void set_opacity(double value);

@@ -209,11 +209,11 @@ bool PromptBox::answer(const std::function<void()>& action) {
 
 void PromptBox::layout_content() {
     const int w = static_cast<int>(width() * width_share_);
-    int h = static_cast<int>(height() * height_share_);
-    if (height_share_ <= 0) {
-        QLayout* l = panel_->layout();
-        h = std::min(height(), l->hasHeightForWidth() ? l->heightForWidth(w) : l->sizeHint().height());
-    }
+    QLayout* l = panel_->layout();
+    const int content = l->hasHeightForWidth() ? l->heightForWidth(w) : l->sizeHint().height();
+    // The share of the box, grown to the content where that is taller (an error listing on the
+    // kiosk), but never higher than the box.
+    const int h = std::min(height(), std::max(static_cast<int>(height() * height_share_), content));
     panel_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 

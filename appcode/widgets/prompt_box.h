@@ -51,8 +51,9 @@ public:
 
     explicit PromptBox(QWidget* parent = nullptr);
 
-    // The panel takes width_share of the box's width and height_share of its height; a height share
-    // of 0 fits the panel to its content (never higher than the box).
+    // The panel takes width_share of the box's width and height_share of its height, or the height
+    // of its content where that is more (a height share of 0 fits it to its content); never more
+    // than the box.
     void set_panel_size(double width_share, double height_share = 0);
     QWidget* panel() const;
     // The panel's column (the content grid a popup fills).

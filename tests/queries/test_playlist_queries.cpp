@@ -66,9 +66,10 @@ TEST_F(PlaylistQueriesTest, StoredPlaylistsListLookupUpdateAndRemove) {
     EXPECT_FALSE(q.get_playlist_by_name("a set"));
     EXPECT_FALSE(q.get_by_list_of_id({*a.id})[0].contains("details"));
 
-    const Playlist updated = q.update_playlist(a.id, Json{{"description", "it's 100%"}});
+    const std::optional<Playlist> updated = q.update_playlist(a.id, Json{{"description", "it's 100%"}});
     EXPECT_EQ(q.get_by_id(a.id).description, "it's 100%");
-    EXPECT_EQ(updated.song_ids(), (std::vector<qint64>{s3, 42}));
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->song_ids(), (std::vector<qint64>{s3, 42}));
     EXPECT_FALSE(q.create_playlist(Json{{"name", "empty"}}).id);  // name taken: refused, not stored
     q.remove_playlist_by_id(a.id);
     EXPECT_THROW(q.remove_playlist_by_id(a.id), DoesNotExist);

@@ -122,6 +122,9 @@ TEST_F(SongQueriesTest, ListOfIdsKeepsFirstOccurrenceOrderAndDropsUnknownIds) {
     EXPECT_THAT(names(rows), ElementsAre("s5", "s3"));
     EXPECT_TRUE(rows[0].contains("details"));
     EXPECT_TRUE(q.get_by_list_of_id({}).empty());
+    // A playlist's order keeps its repeats.
+    EXPECT_THAT(names(q.get_songs_of_order({ids[4], ids[2], ids[4], 99, ids[0]})), ElementsAre("s5", "s3", "s5", "s1"));
+    EXPECT_TRUE(q.get_songs_of_order({99}).empty());
 }
 
 TEST_F(SongQueriesTest, LookupsByIdRaiseAndByNameGiveNothing) {
@@ -142,8 +145,9 @@ TEST_F(SongQueriesTest, UpdateChangesOnlyTheGivenFields) {
     Song s = q.create_song(song_data("old"));
     sql("UPDATE song SET mdate = '2020-05-05 05:05:05.000005'");
     const Song before = q.get_by_id(s.id);
-    const Song after = q.update_song(s.id, Json{{"name", "new"}, {"not_a_field", 1}});
-    EXPECT_EQ(after.name, "new");
+    const std::optional<Song> after = q.update_song(s.id, Json{{"name", "new"}, {"not_a_field", 1}});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->name, "new");
     Json expected = before.as_dict();
     expected["name"] = "new";
     EXPECT_EQ(q.get_by_id(s.id).as_dict(), expected);

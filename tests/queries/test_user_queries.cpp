@@ -28,8 +28,9 @@ TEST_F(UserQueriesTest, NothingWithoutARowOrWithoutTheTable) {
 TEST_F(UserQueriesTest, LoginAndLogoutKeepTheDeviceId) {
     start();
     const auto device = q.get_data()->device_uuid;
-    const User in = q.update_token("anna", token);
-    EXPECT_TRUE(in.logged_in());
+    const std::optional<User> in = q.update_token("anna", token);
+    ASSERT_TRUE(in);
+    EXPECT_TRUE(in->logged_in());
     reopen();
     auto stored = q.get_data();
     EXPECT_EQ(stored->username, "anna");
@@ -46,11 +47,12 @@ TEST_F(UserQueriesTest, LoginAndLogoutKeepTheDeviceId) {
 TEST_F(UserQueriesTest, TokenNeverReachesTheDebugOutput) {
     StdoutCapture out;
     start();
-    const User in = q.update_token("anna", token);
-    EXPECT_THAT(in.describe().toStdString(), HasSubstr("token=***"));
-    debug_print(in.describe());
+    const std::optional<User> in = q.update_token("anna", token);
+    ASSERT_TRUE(in);
+    EXPECT_THAT(in->describe().toStdString(), HasSubstr("token=***"));
+    debug_print(in->describe());
     sql("CREATE TRIGGER refuse BEFORE UPDATE ON \"user\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    q.update_token("anna", token);  // refused: the debug line carries the engine's message only
+    EXPECT_FALSE(q.update_token("anna", token));  // refused: the debug line carries the engine's message only
     const std::string text = out.text();
     EXPECT_THAT(text, HasSubstr("token=***"));
     EXPECT_THAT(text, HasSubstr("refused"));

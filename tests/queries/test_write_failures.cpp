@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "queries/db_fixture.h"
 
 namespace rvx::test {
@@ -83,6 +85,44 @@ TEST_F(WriteFailureTest, FullDatabase) {
     sql("DELETE FROM song WHERE name LIKE 'filler %'");
     EXPECT_THROW(restore_library_from_backup(many_songs(2000), Json::array()), OperationalError);
     expect_library_unchanged();
+}
+
+// A write the database refuses (a constraint) stores nothing, and every update says so instead of
+// handing back the record as if it were stored.
+TEST_F(WriteFailureTest, RefusedUpdateTellsTheCaller) {
+    struct Case {
+        const char* table;
+        std::function<bool()> update;  // true: the update reports a stored record
+        const char* check;             // a query whose value must stay as it was
+    };
+    const qint64 song = *songs.get_song_by_name("kept")->id;
+    const qint64 list = *playlists.get_playlist_by_name("list")->id;
+    const Case cases[] = {
+        {"song", [&] { return songs.update_song(song, Json{{"name", "renamed"}}).has_value(); }, "SELECT name FROM song"},
+        {"playlist", [&] { return playlists.update_playlist(list, Json{{"song_order", {1, 1}}}).has_value(); },
+         "SELECT song_order FROM playlist"},
+        {"setting", [] { return SettingQueries().update_settings(Json{{"lang", "DE"}}); }, "SELECT lang FROM setting"},
+        {"user", [] { return UserQueries().update_token("anna", QUuid::createUuid()).has_value(); },
+         "SELECT username FROM \"user\""},
+    };
+    for (const Case& c : cases) {
+        const QVariant before = scalar(c.check);
+        sql(QString("CREATE TRIGGER refuse BEFORE UPDATE ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(c.table));
+        EXPECT_FALSE(c.update()) << c.table;
+        EXPECT_EQ(scalar(c.check), before) << c.table;
+        sql("DROP TRIGGER refuse");
+        EXPECT_TRUE(c.update()) << c.table;
+    }
+}
+
+// An older file whose names are unique regardless of letter case: the rename to another song's name
+// in other letters is refused.
+TEST_F(WriteFailureTest, RenameRefusedByAnIndexIgnoringCase) {
+    sql("CREATE UNIQUE INDEX song_name_nocase ON song (name COLLATE NOCASE)");
+    const qint64 other = *songs.create_song(song_data("Other")).id;
+    EXPECT_FALSE(songs.update_song(other, Json{{"name", "KEPT"}}));
+    EXPECT_EQ(songs.get_by_id(other).name, "Other");
+    EXPECT_TRUE(songs.update_song(other, Json{{"name", "Another"}}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -129,6 +130,54 @@ TEST_F(PromptTest, BoxesBlockTouchesToTheFormBeneath) {
     finish_fade();
     rvx::test::tap(&form, on_save);
     EXPECT_EQ(saves, 1);  // the form answers again once the box is gone
+}
+
+// Widgets inside an overlay that take the mouse only (a text input, a beat dot) answer a finger:
+// Qt makes mouse events of the touch for them. The veil, the panel and the buttons still keep every
+// touch from what lies beneath.
+TEST_F(PromptTest, AFingerReachesTheMouseOnlyWidgetsOfABox) {
+    auto* box = new PromptBox;
+    auto* name = new QLineEdit(box->panel());
+    box->column()->addWidget(name);
+    auto* inner = new ConfirmBox("Overwrite?");
+    box->open(&form);
+    rvx::test::process_events();
+    EXPECT_FALSE(name->hasFocus());
+    rvx::test::tap(name, name->rect().center());
+    EXPECT_TRUE(name->hasFocus());
+    QTest::keyClicks(name, "Gig");
+    EXPECT_EQ(name->text(), "Gig");
+    rvx::test::tap(&form, save->geometry().center());  // on the veil
+    rvx::test::tap(box->panel(), QPoint(2, 2));       // on the panel
+    EXPECT_EQ(saves, 0);
+    // A box over the box: its own buttons answer, the input beneath it gets nothing.
+    inner->open(box);
+    rvx::test::process_events();
+    name->clearFocus();
+    rvx::test::tap(&form, name->mapTo(&form, name->rect().center()));
+    EXPECT_FALSE(name->hasFocus());
+    bool answered = false;
+    inner->confirm_action = [&](const Json&) { answered = true; };
+    rvx::test::tap(inner->ok_button(), inner->ok_button()->rect().center());
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(saves, 0);
+}
+
+// An error listing taller than the box's share of a small screen (the kiosk) grows the panel, so
+// every line shows.
+TEST_F(PromptTest, APanelGrowsToItsContentOnASmallScreen) {
+    form.resize(480, 320);
+    auto* box = new ErrorsBox("Errors", Json{{"name", "required"}, {"tempo_normal", "required"},
+                                             {"tempo_concert", "required"}});
+    box->open(&form);
+    rvx::test::process_events();
+    Label* message = box->message_label();
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_GT(box->panel()->height(), static_cast<int>(320 * 0.66));
+    EXPECT_LE(box->panel()->height(), 320);
+    form.resize(800, 600);  // room enough: the share
+    rvx::test::process_events();
+    EXPECT_EQ(box->panel()->height(), static_cast<int>(600 * 0.66));
 }
 
 // A box that goes leaves no focus behind: Qt would hand it on to the next widget of the window, a

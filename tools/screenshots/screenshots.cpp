@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -22,9 +25,13 @@
 
 #include "appcode/forms/drop_down.h"
 #include "appcode/forms/inputs.h"
+#include "appcode/forms/popups/playlists.h"
 #include "appcode/forms/popups/popup_login_form.h"
 #include "appcode/forms/popups/popup_online_account.h"
+#include "appcode/forms/popups/songs.h"
 #include "appcode/forms/rows.h"
+#include "appcode/queries/playlist.h"
+#include "appcode/queries/song.h"
 #include "appcode/queries/user.h"
 #include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/modules.h"
@@ -72,8 +79,11 @@ struct SilentEngine : RytmoClickerBase {
 using Arrange = std::function<void(MainApp& app, QWidget& window)>;
 
 // The program as it starts (in a private per-user folder holding database, when given), at size;
-// arrange runs once the first window is on show, and the picture is taken after the fades.
-QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& database = {}) {
+// arrange runs once the first window is on show, and the picture is taken after the fades: of the
+// window, or with whole_screen of the screen where the window stands (the kiosk's on-screen
+// keyboard is a window of its own).
+QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& database = {},
+                     bool whole_screen = false) {
     QTemporaryDir home;
     if (!database.isEmpty()) {
         QFile file(home.filePath("rytmovex.db"));
@@ -90,7 +100,8 @@ QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& 
                 wait_seconds(0.3);
                 if (arrange) arrange(app, window);
                 wait_seconds(0.3);
-                image = window.grab().toImage();
+                image = whole_screen ? window.screen()->grabWindow(0, window.x(), window.y(), size.width(), size.height()).toImage()
+                                     : window.grab().toImage();
                 window.close();
             },
             0, &window);
@@ -376,6 +387,81 @@ QImage shoot_select_rows(QSize size) {
     return f.shoot();
 }
 
+// A small library: songs of every kind (a favourite among them, never listed) and three playlists.
+void fill_library() {
+    const SongQueries songs;
+    const char* names[] = {"Autumn Leaves", "black hole sun", "Blue in Green", "Cantaloupe Island",
+                           "Dancing Queen", "Englishman in New York", "Fly Me to the Moon", "Get Lucky",
+                           "Hallelujah", "Isn't She Lovely", "Jolene", "Kind of Blue"};
+    std::vector<qint64> ids;
+    int i = 0;
+    for (const char* name : names) {
+        const int count = 2 + i % 6;
+        Json pattern = Json::array({2});
+        for (int k = 1; k < count; ++k) pattern.push_back(k % 3 == 0 ? 3 : 1);
+        ids.push_back(*songs
+                           .create_song(Json{{"name", name}, {"is_cover", i % 3 != 0}, {"tempo_normal", 80 + 9 * i},
+                                             {"tempo_concert", 84 + 9 * i}, {"count_to", count},
+                                             {"division", std::vector<int>{4, 8, 3, 12, 16, 6}[static_cast<size_t>(i % 6)]},
+                                             {"click_order", pattern}})
+                           .id);
+        ++i;
+    }
+    Json favourite{{"name", "120\n[2, 1, 1, 1]"}, {"tempo_normal", 120}, {"tempo_concert", 120}, {"count_to", 4},
+                   {"click_order", {2, 1, 1, 1}}};
+    songs.create_favorites(favourite);
+    const PlaylistQueries playlists;
+    playlists.create_playlist(Json{{"name", "Saturday gig"},
+                                   {"song_order", {ids[4], ids[0], ids[7], ids[2], ids[9], ids[0], ids[11], ids[5]}}});
+    playlists.create_playlist(Json{{"name", "rehearsal"}, {"song_order", {ids[1], ids[3]}}});
+    playlists.create_playlist(Json{{"name", "Wedding, long set"}, {"song_order", Json(ids)}});
+}
+
+// A list screen of the library, opened by its name as the settings tab opens it.
+Arrange open_list_screen(const char* name) {
+    return [name](MainApp&, QWidget&) {
+        fill_library();
+        ScreenHelper::open(name);
+        wait_seconds(0.5);
+    };
+}
+
+// The song editor of a stored song (or a new one), opened from the song list as a view button does.
+PopupSongForm* open_song_editor(const char* song) {
+    fill_library();
+    ScreenHelper::open("screen_song_list");
+    wait_seconds(0.5);
+    QWidget* screen = ScreenHelper::opened_screen;
+    Json data = Json::object();
+    if (song) data = SongQueries().get_song_by_name(song)->as_dict();
+    auto* popup = new PopupSongForm(screen, data, Trans::_(song ? "Edit song" : "Add song"));
+    popup->open();
+    wait_seconds(0.1);
+    return popup;
+}
+
+PopupPlaylistForm* open_playlist_editor(const char* playlist) {
+    fill_library();
+    ScreenHelper::open("screen_playlist_list");
+    wait_seconds(0.5);
+    Json data = Json::object();
+    if (playlist) data = PlaylistQueries().get_playlist_by_name(playlist)->as_dict();
+    auto* popup = new PopupPlaylistForm(ScreenHelper::opened_screen, data, Trans::_(playlist ? "Edit playlist" : "Add playlist"));
+    popup->open();
+    wait_seconds(0.1);
+    return popup;
+}
+
+// A text input of a popup focused: on the kiosk (QT_IM_MODULE=qtvirtualkeyboard) the keyboard comes up.
+void focus_for_keyboard(QWidget* input, const QString& text) {
+    input->window()->activateWindow();
+    wait_seconds(0.3);
+    if (auto* line = qobject_cast<QLineEdit*>(input)) line->setText(text);
+    input->setFocus(Qt::OtherFocusReason);
+    QGuiApplication::inputMethod()->show();
+    wait_seconds(1.5);
+}
+
 struct ScreenShot {
     const char* name;
     std::function<QImage(QSize)> shoot;
@@ -443,6 +529,67 @@ const std::vector<ScreenShot>& screens() {
         {"forms", shoot_form},
         {"forms_dropdown", shoot_form_dropdown},
         {"forms_select_rows", shoot_select_rows},
+        {"song_list", [](QSize s) { return shoot_program(s, open_list_screen("screen_song_list")); }},
+        {"playlist_list", [](QSize s) { return shoot_program(s, open_list_screen("screen_playlist_list")); }},
+        {"song_editor", [](QSize s) { return shoot_program(s, [](MainApp&, QWidget&) { open_song_editor("Get Lucky"); }); }},
+        // The longest captions of the three languages.
+        {"song_editor_de", [](QSize s) {
+             return shoot_program(s, [](MainApp& app, QWidget&) {
+                 app._init_translations("DE");
+                 reset_all_labels();
+                 open_song_editor("Get Lucky");
+             });
+         }},
+        {"song_editor_new_errors", [](QSize s) {
+             return shoot_program(s, [](MainApp&, QWidget&) { open_song_editor(nullptr)->save_form(); });
+         }},
+        {"song_editor_count_to", [](QSize s) {
+             return shoot_program(s, [](MainApp&, QWidget&) {
+                 PopupSongForm* popup = open_song_editor("Jolene");
+                 popup->count_to_selector()->dropdown()->open_for(popup->count_to_selector());
+             });
+         }},
+        {"song_editor_overwrite", [](QSize s) {
+             return shoot_program(s, [](MainApp&, QWidget&) { open_song_editor("Hallelujah")->save_form(); });
+         }},
+        {"song_editor_used_in", [](QSize s) {
+             return shoot_program(s, [](MainApp&, QWidget&) { open_song_editor("Autumn Leaves")->delete_me(true); });
+         }},
+        {"song_quick_edit", [](QSize s) {
+             return shoot_program(s, [](MainApp& app, QWidget&) {
+                 fill_library();
+                 PopupSongQuickEditForm::open_for(app.current_tab(), *SongQueries().get_song_by_name("Dancing Queen")->id, 0);
+             });
+         }},
+        {"playlist_editor", [](QSize s) {
+             return shoot_program(s, [](MainApp&, QWidget&) {
+                 PopupPlaylistForm* popup = open_playlist_editor("Saturday gig");
+                 popup->_toggle_edit_mode();
+                 popup->swap_songs_order(2);
+             });
+         }},
+        {"playlist_editor_new", [](QSize s) { return shoot_program(s, [](MainApp&, QWidget&) { open_playlist_editor(nullptr); }); }},
+        {"playlist_chooser", [](QSize s) {
+             return shoot_program(s, [](MainApp&, QWidget&) {
+                 PopupPlaylistForm* popup = open_playlist_editor("rehearsal");
+                 popup->open_add_song_popup();
+                 wait_seconds(0.1);
+                 auto* chooser = popup->findChild<SongsSelectorBox*>();
+                 chooser->song_selector_box_list()->select_with_touch(3);
+                 chooser->song_selector_box_list()->select_with_touch(1);
+             });
+         }},
+        // The kiosk with its on-screen keyboard up: run under xvfb-run with QT_IM_MODULE=qtvirtualkeyboard.
+        {"song_editor_keyboard", [](QSize s) {
+             return shoot_program(s, [](MainApp&, QWidget&) {
+                 focus_for_keyboard(open_song_editor("Get Lucky")->name_input(), "Get Lucky");
+             }, {}, true);
+         }, {{480, 320}}},
+        {"playlist_editor_keyboard", [](QSize s) {
+             return shoot_program(s, [](MainApp&, QWidget&) {
+                 focus_for_keyboard(open_playlist_editor("rehearsal")->name_input(), "rehearsal");
+             }, {}, true);
+         }, {{480, 320}}},
     };
     return list;
 }

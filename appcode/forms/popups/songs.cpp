@@ -1,0 +1,367 @@
+#include "appcode/forms/popups/songs.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "appcode/const.h"
+#include "appcode/forms/drop_down.h"
+#include "appcode/forms/inputs.h"
+#include "appcode/forms/popups/save_decision.h"
+#include "appcode/forms/popups/song_pattern.h"
+#include "appcode/utils/main_app.h"
+#include "appcode/utils/metrics.h"
+#include "appcode/utils/misc.h"
+#include "appcode/widgets/flashing_point.h"
+#include "appcode/widgets/prompt_box.h"
+#include "kivy_translate/kvtranslate.h"
+
+namespace rvx {
+
+namespace {
+
+Json choices_object(const IntChoices& choices) {
+    Json out = Json::object();
+    for (const auto& [label, value] : choices) out[label] = value;
+    return out;
+}
+
+// A caption over its input, the column of a form row. It is at least min_width wide and never
+// narrower than its caption on one line, in whatever language the caption is shown.
+class FieldBox : public QWidget {
+public:
+    FieldBox(const char* caption_id, bool required, int min_width) : min_width_(min_width) {
+        column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        caption = new FormLabel(QString(), this);
+        caption->bind_text(QString::fromUtf8(caption_id));
+        if (required) caption->set_required(true);
+        column->addWidget(caption);
+    }
+    QSize sizeHint() const override { return {width_needed(), QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {width_needed(), QWidget::minimumSizeHint().height()}; }
+
+    QVBoxLayout* column;
+    FormLabel* caption;
+
+private:
+    int width_needed() const {
+        const QFontMetrics metrics(caption->text_style().font(caption->font()));
+        return std::max(min_width_, metrics.horizontalAdvance(caption->shown_text()) + static_cast<int>(dp(4)));
+    }
+    int min_width_;
+};
+
+// A row of the form: full width, 72 dp high.
+QHBoxLayout* form_row(QVBoxLayout* form, int spacing_dp, const char* name) {
+    auto* row_widget = new QWidget;
+    row_widget->setObjectName(QString::fromUtf8(name));
+    row_widget->setFixedHeight(static_cast<int>(dp(72)));
+    auto* row = new QHBoxLayout(row_widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(static_cast<int>(dp(spacing_dp)));
+    form->addWidget(row_widget);
+    return row;
+}
+
+std::optional<qint64> id_of(const Json& data) {
+    const auto it = data.find("id");
+    if (it == data.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<qint64>();
+}
+
+}  // namespace
+
+PopupSongForm::PopupSongForm(QWidget* w_root, const Json& data_, const QString& title)
+    : Overlay(nullptr), w_root_(w_root), title_(title) {
+    data = data_.is_object() && !data_.empty() ? data_ : Json::object();
+    obj_idx_ = id_of(data);
+    setObjectName(QStringLiteral("popup_song_form"));
+    set_dismiss_on_escape(true);
+    build_layout();
+}
+
+void PopupSongForm::build_layout() {
+    auto* outer = new QVBoxLayout(this);
+    const int pad = static_cast<int>(dp(10));
+    outer->setContentsMargins(pad, pad, pad, pad);
+    outer->setSpacing(0);
+
+    auto* header_box = new QWidget(this);
+    header_box->setFixedHeight(static_cast<int>(dp(40)));
+    auto* header_column = new QVBoxLayout(header_box);
+    header_column->setContentsMargins(0, 0, 0, 0);
+    header_ = new LabelFormHeader(title_, header_box);
+    header_column->addWidget(header_, 0, Qt::AlignTop);
+    outer->addWidget(header_box);
+
+    auto* form = new QWidget(this);
+    form->setObjectName(QStringLiteral("popup_song_form_layout"));
+    form_layout_ = new QVBoxLayout(form);
+    form_layout_->setContentsMargins(0, 0, 0, 0);
+    form_layout_->setSpacing(0);
+    outer->addWidget(form, 1);
+
+    QHBoxLayout* row1 = form_row(form_layout_, 25, "popup_song_form_row_name");
+    auto* name_box = new FieldBox("name", true, 0);
+    name_input_ = new FormTextInput(QStringLiteral("song_name"));
+    name_input_->setObjectName(QStringLiteral("form_input__songs__name"));
+    name_box->column->addWidget(name_input_);
+    row1->addWidget(name_box, 9);
+    auto* cover_box = new FieldBox("cover", false, static_cast<int>(dp(36)));
+    cover_input_ = new FormCheckboxInput;
+    cover_input_->set_name(QStringLiteral("is_cover"));
+    cover_input_->setObjectName(QStringLiteral("form_input__songs__cover"));
+    cover_box->column->addWidget(cover_input_);
+    row1->addWidget(cover_box, 1);
+
+    // Four boxes of 95 dp, wider where a caption needs it.
+    QHBoxLayout* row2 = form_row(form_layout_, 15, "popup_song_form_row_numbers");
+    const int box_width = static_cast<int>(dp(95));
+    const auto fixed_box = [&](const char* caption_id, const char* name) {
+        auto* box = new FieldBox(caption_id, true, box_width);
+        box->setObjectName(QString::fromUtf8(name));
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        row2->addWidget(box);
+        return box;
+    };
+    tempo_normal_input_ = new FormNumberInput(QStringLiteral("tempo_normal"));
+    tempo_normal_input_->setObjectName(QStringLiteral("form_input__songs__tempo_normal"));
+    fixed_box("normal", "tempo_normal_parent")->column->addWidget(tempo_normal_input_);
+    tempo_concert_input_ = new FormNumberInput(QStringLiteral("tempo_concert"));
+    tempo_concert_input_->setObjectName(QStringLiteral("form_input__songs__tempo_concert"));
+    fixed_box("concert", "tempo_concert_parent")->column->addWidget(tempo_concert_input_);
+    count_to_parent_ = fixed_box("count to", "count_to_selector_parent")->column;
+    division_parent_ = fixed_box("division", "division_selector_parent")->column;
+    row2->addStretch(1);
+
+    flashing_points_ = new QWidget(form);
+    flashing_points_->setObjectName(QStringLiteral("layout_edit_song_flashing_points"));
+    flashing_points_->setFixedHeight(static_cast<int>(dp(72)));
+    auto* dots = new QHBoxLayout(flashing_points_);
+    dots->setContentsMargins(0, 0, 0, 0);
+    dots->setSpacing(0);
+    form_layout_->addWidget(flashing_points_);
+    form_layout_->addStretch(1);
+}
+
+void PopupSongForm::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgbF(0.15, 0.15, 0.15, 1));
+}
+
+void PopupSongForm::open() {
+    Overlay::open(w_root_ ? w_root_->window() : nullptr);
+    draw_form();
+    fill_form_with_initial_data();
+}
+
+ActionRow* PopupSongForm::make_action_row() { return new ActionWithDeleteRow(this); }
+
+void PopupSongForm::draw_form() {
+    const auto [count_text, count] = initial_count_to(data);
+    count_to_selector_ = new FormDropDownTrigger(
+        QStringLiteral("count_to_selector_input"), choices_object(MetronomeConst::get_choices_count_to()),
+        FormDropDownTrigger::Initial{QString::fromStdString(count_text), Json(count)}, [this] { count_to_changed_callback(); });
+    count_to_selector_->setObjectName(QStringLiteral("count_to_selector"));
+    count_to_parent_->addWidget(count_to_selector_);
+
+    const auto [division_text, division] = initial_division(data);
+    division_selector_ = new FormDropDownTrigger(
+        QStringLiteral("division_selector_input"), choices_object(MetronomeConst::get_choices_division()),
+        FormDropDownTrigger::Initial{QString::fromStdString(division_text), Json(division)});
+    division_selector_->setObjectName(QStringLiteral("division_selector"));
+    division_parent_->addWidget(division_selector_);
+
+    action_row_ = make_action_row();
+    action_row_->setObjectName(QStringLiteral("action_row"));
+    // Below the dots, above the stretch.
+    form_layout_->insertWidget(form_layout_->count() - 1, action_row_);
+    assign_all_inputs();
+    set_clicks_params(initial_click_order(data, count));
+}
+
+void PopupSongForm::assign_all_inputs() {
+    inputs = {
+        {"name", {.type = FieldKind::text, .input = name_input_, .required = true}},
+        {"is_cover", {.type = FieldKind::boolean, .input = cover_input_}},
+        {"tempo_normal",
+         {.type = FieldKind::integer, .input = tempo_normal_input_, .required = true,
+          .limits = FieldLimits{MetronomeConst::MINIMUM_TEMPO, MetronomeConst::MAXIMUM_TEMPO}}},
+        {"tempo_concert",
+         {.type = FieldKind::integer, .input = tempo_concert_input_, .required = true,
+          .limits = FieldLimits{MetronomeConst::MINIMUM_TEMPO, MetronomeConst::MAXIMUM_TEMPO}}},
+        {"count_to", {.type = FieldKind::select, .input = count_to_selector_, .required = true, .subtype = "int"}},
+        {"division", {.type = FieldKind::select, .input = division_selector_, .required = true, .subtype = "int"}},
+    };
+}
+
+void PopupSongForm::count_to_changed_callback() {
+    const Json value = count_to_selector_->value();
+    if (!value.is_number_integer()) return;
+    const int count = value.get<int>();
+    if (count == static_cast<int>(clicks_params_.size())) return;
+    set_clicks_params(resized_pattern(clicks_params_, count));
+}
+
+void PopupSongForm::set_clicks_params(std::vector<int> pattern) {
+    clicks_params_ = std::move(pattern);
+    on_clicks_params();
+}
+
+void PopupSongForm::set_clicks_params_item(int index, int strength) {
+    if (index < 0 || index >= static_cast<int>(clicks_params_.size())) return;
+    clicks_params_[static_cast<size_t>(index)] = strength;
+    on_clicks_params();
+}
+
+void PopupSongForm::on_clicks_params() { _draw_flashing_points(); }
+
+void PopupSongForm::_draw_flashing_points() {
+    for (FlashingPointLabel* dot : FlashingPointLabel::row_dots(flashing_points_)) {
+        dot->hide();
+        dot->setParent(nullptr);  // out of the row at once; the tapped dot may still be in its handler
+        dot->deleteLater();
+    }
+    auto* layout = static_cast<QHBoxLayout*>(flashing_points_->layout());
+    for (int i = 0; i < static_cast<int>(clicks_params_.size()); ++i)
+        layout->addWidget(new FlashingPointLabel(clicks_params_[static_cast<size_t>(i)], this, i, true, flashing_points_), 1);
+}
+
+void PopupSongForm::show_failure(const QString& what, const QString& reason) {
+    Json errors = Json::object();
+    errors[what.toStdString()] = reason.toStdString();
+    auto* box = new ErrorsBox(Trans::_("Errors"), errors, this);
+    box->open(this);
+}
+
+void PopupSongForm::save_form(bool force_update) {
+    const Json errors = form_have_errors();
+    if (!errors.empty()) {
+        auto* box = new ErrorsBox(Trans::_("Errors"), errors, this);
+        box->open(this);
+        return;
+    }
+    Json values = clean_form_values();
+    values["click_order"] = clicks_params_;
+    std::optional<qint64> stored;
+    try {
+        const std::optional<Song> found =
+            song_queries.get_song_by_name(QString::fromStdString(values.at("name").get<std::string>()));
+        const SaveDecision decision = decide_save(found ? found->id : std::nullopt, obj_idx_, force_update);
+        switch (decision.action) {
+        case SaveDecision::Action::ask_overwrite: {
+            auto* box = new ConfirmBox(
+                Trans::_("Overwrite?"),
+                [this](const Json& args) { save_form(args.value("force_update", false)); }, {},
+                Json{{"force_update", true}}, this);
+            box->open(this);
+            return;
+        }
+        case SaveDecision::Action::create:
+            stored = song_queries.create_song(values).id;
+            break;
+        case SaveDecision::Action::update:
+            if (const std::optional<Song> song = song_queries.update_song(decision.target, values)) stored = song->id;
+            break;
+        }
+    } catch (const DoesNotExist& e) {
+        print_line("Failed Cannot add song");
+        debug_print(e.what());
+        show_failure(Trans::_("Cannot add song"), Trans::_("The song no longer exists"));
+        return;
+    } catch (const std::exception& e) {
+        print_line("Failed Cannot add song");
+        debug_print(e.what());
+        show_failure(Trans::_("Cannot add song"), QString::fromStdString(e.what()));
+        return;
+    }
+    if (!stored) {
+        // The database refused the row (a name already used): nothing was stored.
+        print_line("Failed Cannot add song");
+        debug_print("song not stored:", values.at("name").get<std::string>());
+        show_failure(Trans::_("Cannot add song"), Trans::_("The database refused it, nothing was stored"));
+        return;
+    }
+    dismiss();
+    after_save(*stored, values);
+}
+
+void PopupSongForm::after_save(qint64, const Json&) {
+    if (auto* shower = dynamic_cast<ElementsShower*>(w_root_.data())) shower->show_elements();
+}
+
+void PopupSongForm::delete_me(bool confirmed) {
+    if (!confirmed) {
+        auto* box = new ConfirmBox(
+            Trans::_("Delete?"), [this](const Json& args) { delete_me(args.value("confirmed", false)); }, {},
+            Json{{"confirmed", true}}, this);
+        box->open(this);
+        return;
+    }
+    try {
+        if (!obj_idx_) throw DoesNotExist(song_queries.model().class_name);
+        const std::vector<QString> used = playlist_queries.is_song_used_in_any_playlist(*obj_idx_);
+        if (!used.empty()) {
+            Json names = Json::array();
+            for (const QString& name : used) names.push_back(name.toStdString());
+            auto* box = new ErrorsBox(Trans::_("Errors"), Json{{"song is used in", names}}, this);
+            box->open(this);
+            return;
+        }
+        song_queries.remove_song_by_id(obj_idx_);
+    } catch (const DoesNotExist& e) {
+        debug_print(e.what());
+        show_failure(Trans::_("Cannot delete song"), Trans::_("The song no longer exists"));
+        return;
+    } catch (const std::exception& e) {
+        debug_print(e.what());
+        show_failure(Trans::_("Cannot delete song"), QString::fromStdString(e.what()));
+        return;
+    }
+    dismiss();
+    if (auto* shower = dynamic_cast<ElementsShower*>(w_root_.data())) shower->show_elements();
+}
+
+// --- PopupSongQuickEditForm ---
+
+PopupSongQuickEditForm::PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title, int place)
+    : PopupSongForm(w_root, data, title), place_(place) {
+    setObjectName(QStringLiteral("popup_song_quick_edit_form"));
+}
+
+PopupSongQuickEditForm* PopupSongQuickEditForm::open_for(QWidget* w_root, qint64 song_id, int place) {
+    Json data;
+    try {
+        data = song_queries.get_by_id(song_id).as_dict();
+    } catch (const DoesNotExist& e) {
+        debug_print(e.what());
+        if (MainApp* app = MainApp::get_running_app()) app->show_error(Trans::_("The song no longer exists"));
+        return nullptr;
+    }
+    auto* popup = new PopupSongQuickEditForm(w_root, data, Trans::_("adjust"), place);
+    popup->open();
+    return popup;
+}
+
+ActionRow* PopupSongQuickEditForm::make_action_row() { return new ActionRow(this); }
+
+void PopupSongQuickEditForm::after_save(qint64 stored_id, const Json& values) {
+    auto* reloader = dynamic_cast<SongReloader*>(w_root_.data());
+    if (!reloader) return;
+    SavedSong saved;
+    saved.id = stored_id;
+    saved.place = place_;
+    saved.values = values;
+    try {
+        saved.song = song_queries.get_by_id(stored_id).as_dict();
+    } catch (const DoesNotExist& e) {
+        debug_print(e.what());  // deleted since: the values alone
+    }
+    reloader->reload_song(saved);
+}
+
+}  // namespace rvx
