@@ -38,6 +38,7 @@
 #include "appcode/widgets/screen_lock.h"
 #include "kivy_translate/kvtranslate.h"
 #include "translations/kv_translations.h"
+#include "appcode/views/concert/concert_tab.h"
 #include "appcode/views/metronome/metronome_tab.h"
 
 namespace rvx {
@@ -157,7 +158,8 @@ private:
 bool g_cleanup_registered = false;
 
 std::vector<HubScreen::TabSpec> default_hub_tabs() {
-    return {{QString(QChar(0xF04B)), "Metronome", [] { return new MetronomeTabbedPanelItem(); }}};
+    return {{QString(QChar(0xF04B)), "Metronome", [] { return new MetronomeTabbedPanelItem(); }},
+            {QString(QChar(0xF008)), "Concert", [] { return new ConcertTabbedPanelItem(); }}};
 }
 }  // namespace
 

@@ -23,10 +23,13 @@
 #include <tuple>
 #include <vector>
 
+#include "appcode/queries/playlist.h"
+#include "appcode/queries/song.h"
 #include "appcode/forms/drop_down.h"
 #include "appcode/forms/inputs.h"
 #include "appcode/forms/popups/playlists.h"
 #include "appcode/forms/popups/popup_login_form.h"
+#include "appcode/forms/popups/popup_midi_mapping.h"
 #include "appcode/forms/popups/popup_online_account.h"
 #include "appcode/forms/popups/songs.h"
 #include "appcode/forms/rows.h"
@@ -36,12 +39,15 @@
 #include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/clock.h"
+#include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/network/request.h"
 #include "appcode/utils/tab_protocol.h"
-#include "appcode/utils/footswitch/base.h"
-#include "appcode/forms/popups/popup_midi_mapping.h"
+#include "appcode/views/concert/concert_tab.h"
+#include "appcode/views/concert/playlist_picker.h"
+#include "appcode/views/hub.h"
+#include "appcode/widgets/flashing_point.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_backups.h"
 #include "appcode/widgets/buttons.h"
@@ -79,11 +85,12 @@ struct SilentEngine : RytmoClickerBase {
 using Arrange = std::function<void(MainApp& app, QWidget& window)>;
 
 // The program as it starts (in a private per-user folder holding database, when given), at size;
-// arrange runs once the first window is on show, and the picture is taken after the fades: of the
-// window, or with whole_screen of the screen where the window stands (the kiosk's on-screen
-// keyboard is a window of its own).
+// arrange runs once the first window is on show, and the picture is taken after the fades, right
+// after before_grab (for what lasts a moment only, like a blinking dot): of the window, or with
+// whole_screen of the screen where the window stands (the kiosk's on-screen keyboard is a window of
+// its own).
 QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& database = {},
-                     bool whole_screen = false) {
+                     bool whole_screen = false, const Arrange& before_grab = {}) {
     QTemporaryDir home;
     if (!database.isEmpty()) {
         QFile file(home.filePath("rytmovex.db"));
@@ -100,6 +107,7 @@ QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& 
                 wait_seconds(0.3);
                 if (arrange) arrange(app, window);
                 wait_seconds(0.3);
+                if (before_grab) before_grab(app, window);
                 image = whole_screen ? window.screen()->grabWindow(0, window.x(), window.y(), size.width(), size.height()).toImage()
                                      : window.grab().toImage();
                 window.close();
@@ -116,6 +124,77 @@ void play_metronome(MainApp& app, QWidget&) {
     if (auto* t = dynamic_cast<TabInit*>(tab)) t->init();  // binds the engine again
     if (auto* t = dynamic_cast<TabPlayable*>(tab)) t->play_pause();
     RytmoClickerBase::visual_clicker_update(1, 2);
+}
+
+// A small library: twelve songs of several tempos and metres, three stored playlists.
+void concert_library() {
+    const SongQueries songs;
+    const struct {
+        const char* name;
+        int tempo, concert, division;
+        std::vector<int> clicks;
+        bool cover;
+    } rows[] = {{"Opening Night", 96, 104, 4, {3, 1, 2, 1}, false},
+                {"Waltz for the Last Train", 168, 176, 3, {3, 1, 1}, true},
+                {"Closing Time", 120, 126, 16, {2, 1, 1, 1}, false},
+                {"Blue Pier", 84, 88, 4, {2, 1, 1, 1}, false},
+                {"Lanterns", 132, 140, 8, {3, 1, 2, 1}, true},
+                {"Slow Tide", 60, 64, 6, {2, 1, 1, 1, 1, 1}, false},
+                {"Northbound", 176, 180, 4, {2, 1}, false},
+                {"Paper Boats", 110, 116, 12, {3, 1, 1, 2, 1, 1}, true},
+                {"Foghorn", 72, 76, 4, {3, 0, 1, 0}, false},
+                {"Quayside", 150, 158, 8, {2, 1, 1, 1, 1}, false},
+                {"Anchor Down", 100, 104, 4, {2, 1, 1, 1}, true},
+                {"Seven Steps to the Harbour Lights", 142, 150, 8, {2, 1, 1, 2, 1, 1, 1}, false}};
+    Json order = Json::array();
+    for (const auto& r : rows) {
+        Json data{{"name", r.name}, {"tempo_normal", r.tempo}, {"tempo_concert", r.concert},
+                  {"count_to", r.clicks.size()}, {"division", r.division}, {"click_order", r.clicks},
+                  {"is_cover", r.cover}};
+        if (auto id = songs.create_song(data).id) order.push_back(*id);
+    }
+    const PlaylistQueries playlists;
+    playlists.create_playlist(Json{{"name", "Friday at the Harbour Club"}, {"description", "two sets"}, {"song_order", order}});
+    playlists.create_playlist(Json{{"name", "Rehearsal"}, {"description", ""}, {"song_order", Json::array({order[1], order[2]})}});
+    playlists.create_playlist(Json{{"name", "Sunday matinee"}, {"description", "acoustic"}, {"song_order", Json::array({order[0]})}});
+}
+
+// The concert tab on show, through its header, with the library loaded.
+ConcertTabbedPanelItem* show_concert(MainApp& app, QWidget& window) {
+    concert_library();
+    app.AudioClickerClass = std::make_shared<SilentEngine>();
+    auto* hub = window.findChild<HubScreen*>();
+    if (!hub) return nullptr;
+    hub->switch_to(1);
+    return dynamic_cast<ConcertTabbedPanelItem*>(app.current_tab());
+}
+
+// The concert tab playing the last song of the stored playlist, its dot blinking.
+void play_concert(MainApp& app, QWidget& window) {
+    ConcertTabbedPanelItem* tab = show_concert(app, window);
+    if (!tab) return;
+    tab->load_playlist(ConcertTabbedPanelItem::playlist_queries.get_playlist_by_name("Friday at the Harbour Club").value());
+    for (std::size_t i = 1; i < tab->playlist().size(); ++i) tab->button_plus();
+    tab->play_pause();
+}
+
+void blink_concert_dot(MainApp& app, QWidget&) {
+    if (auto* tab = dynamic_cast<ConcertTabbedPanelItem*>(app.current_tab()))
+        tab->ids().layout_concert_flashing_point->_blink(3);
+}
+
+// The quick edit of the song on show, opened by the concert tab's "adjust".
+void adjust_concert_song(MainApp& app, QWidget& window) {
+    play_concert(app, window);
+    if (auto* tab = dynamic_cast<ConcertTabbedPanelItem*>(app.current_tab())) tab->quick_edit_button();
+}
+
+// The playlist picker open over the concert tab, a stored playlist chosen.
+void pick_playlist(MainApp& app, QWidget& window) {
+    ConcertTabbedPanelItem* tab = show_concert(app, window);
+    if (!tab) return;
+    tab->open_playlist_popup();
+    if (PlaylistSelectorBox* picker = tab->open_popup()) picker->ids().playlist_selector_box_list->select_with_touch(0);
 }
 
 // A logo as the partners reply carries it: a PNG in Base64.
@@ -506,6 +585,10 @@ const std::vector<ScreenShot>& screens() {
     static const std::vector<ScreenShot> list = {
         {"hub", [](QSize s) { return shoot_program(s); }},
         {"metronome_playing", [](QSize s) { return shoot_program(s, play_metronome); }},
+        {"concert", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { show_concert(a, w); }); }},
+        {"concert_playing", [](QSize s) { return shoot_program(s, play_concert, {}, false, blink_concert_dot); }},
+        {"concert_picker", [](QSize s) { return shoot_program(s, pick_playlist); }},
+        {"concert_adjust", [](QSize s) { return shoot_program(s, adjust_concert_song); }},
         // A start that fails: a text file where the database should be.
         {"startup_failure", [](QSize s) { return shoot_program(s, {}, "These are my notes.\n"); }},
         // A start that fails for want of the click module: a long reason.

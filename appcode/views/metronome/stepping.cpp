@@ -6,16 +6,6 @@
 
 namespace rvx {
 
-int clamp_tempo(long long value) {
-    return static_cast<int>(clamp_bounded<long long>(value, MetronomeConst::MINIMUM_TEMPO, MetronomeConst::MAXIMUM_TEMPO));
-}
-
-int clamp_count(long long value) {
-    return static_cast<int>(clamp_bounded<long long>(value, MetronomeConst::MINIMUM_COUNT, MetronomeConst::MAXIMUM_COUNT));
-}
-
-bool is_allowed_division(int division) { return MetronomeConst::division_label(division) != nullptr; }
-
 std::optional<std::vector<int>> less_count(const std::vector<int>& clicks) {
     if (static_cast<int>(clicks.size()) <= MetronomeConst::MINIMUM_COUNT) return std::nullopt;
     return std::vector<int>(clicks.begin(), clicks.end() - 1);

@@ -1,0 +1,188 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "appcode/forms/popups/openers.h"
+#include "appcode/queries/playlist.h"
+#include "appcode/queries/song.h"
+#include "appcode/utils/json.h"
+#include "appcode/utils/tab_protocol.h"
+
+namespace rvx {
+
+class Button;
+class FlashingPointLabel;
+class MainApp;
+class PlaylistSelectorBox;
+class RytmoClickerBase;
+class FittingLabel;
+class SymbolButton;
+class SymbolLabelButton;
+class SymbolLabelMultiToggleButton;
+class SymbolLabelToggleButton;
+
+// The concert tab: one loaded playlist (stored or built-in), stepped song by song with the
+// previous and next buttons or the footswitch; the click engine follows the song on show at once,
+// also while it plays. The hub shows it between the metronome and the settings tab.
+class ConcertTabbedPanelItem : public QWidget,
+                               public TabInit,
+                               public TabPlayable,
+                               public TabHoldRepeat,
+                               public TabLockable,
+                               public TabClosesPopups,
+                               public TabFootswitchDriven,
+                               public TabMetronomeMode,
+                               public SongReloader {
+    Q_OBJECT
+    Q_PROPERTY(QString tempo_mode READ tempo_mode NOTIFY tempo_mode_changed)
+    Q_PROPERTY(bool play READ play NOTIFY play_changed)
+    Q_PROPERTY(bool locked READ locked NOTIFY locked_changed)
+    Q_PROPERTY(int current_song_index READ current_song_index NOTIFY current_song_index_changed)
+    Q_PROPERTY(int current_tempo READ current_tempo NOTIFY current_tempo_changed)
+    Q_PROPERTY(int count_to READ count_to NOTIFY count_to_changed)
+    Q_PROPERTY(int current_division READ current_division NOTIFY current_division_changed)
+
+public:
+    // The tables, shared by every tab object (the query classes keep no state); the playlist
+    // picker reads the stored playlists through playlist_queries.
+    static inline const PlaylistQueries playlist_queries{};
+    static inline const SongQueries song_queries{};
+
+    explicit ConcertTabbedPanelItem(QWidget* parent = nullptr);
+    ~ConcertTabbedPanelItem() override;
+
+    // Tab protocol.
+    void init() override;
+    bool play() const override { return play_; }
+    // Toggles the click, or stops it when force_stop is true; nothing at all without a song.
+    void play_pause(std::optional<bool> force_stop = std::nullopt) override;
+    void lock_toggle() override;
+    // Closes the open playlist picker at once, without its fade.
+    void _close_all_popups() override;
+    // No hold-to-repeat on this tab: nothing to end.
+    void stop_hold_button() override {}
+    const CommandMapping& command_mapping() const override { return command_mapping_; }
+    // The visual clicker blinks the single dot layout_concert_flashing_point.
+    std::string metronome_mode() const override { return "concert"; }
+    bool initialized() const { return initialized_; }
+
+    // Properties. Tempo and count are clamped; a division other than the six throws
+    // std::invalid_argument; each *_changed signal fires on a real change only.
+    QString tempo_mode() const { return tempo_mode_; }
+    bool locked() const { return locked_; }
+    const std::vector<Json>& playlist() const { return playlist_; }
+    const Json& current_song() const { return current_song_; }
+    int current_song_index() const { return current_song_index_; }
+    int current_tempo() const { return current_tempo_; }
+    void set_current_tempo(long long value);
+    int count_to() const { return count_to_; }
+    void set_count_to(long long value);
+    const std::vector<int>& clicks_params() const { return clicks_params_; }
+    int current_division() const { return current_division_; }
+    void set_current_division(int value);
+    // The loaded list is the built-in "favorites" playlist (no quick edit then).
+    bool is_fav_playlist() const { return is_fav_playlist_; }
+    // The playlist picker opened last, while it is open.
+    PlaylistSelectorBox* open_popup() const;
+
+    // The label ALLOWED_DIVISIONS gives division, or an empty text for any other value.
+    static QString get_division_label(int division);
+
+    // Stepping through the loaded list, without wrap; the click keeps running.
+    void button_minus();
+    void button_plus();
+    void toggle_tempo_mode();
+    // Opens the playlist picker over the tab's content.
+    void open_playlist_popup();
+    // Opens the quick edit (PopupSongQuickEditForm) of the song on show, read afresh from the
+    // database; a song that is no longer stored opens nothing and the popup's opener says so.
+    void quick_edit_button();
+    // The quick edit's saved values (no id): merged into the song the edit was opened for, at its
+    // place in the loaded list, and shown at once when it is the song on show.
+    void reload_song(const SavedSong& saved) override;
+
+    // Loads a stored playlist record / the song ids of a built-in playlist; the tab ends stopped,
+    // on the first song found (or on none).
+    void load_playlist(const Playlist& playlist);
+    void load_dynamic_playlist(const std::vector<qint64>& song_order, bool is_fav = false);
+
+    struct Ids {
+        QWidget* layout_concert_mainlayout = nullptr;
+        QWidget* layout_concert_header = nullptr;
+        QWidget* layout_concert_body = nullptr;
+        QWidget* layout_concert_footer = nullptr;
+        FlashingPointLabel* layout_concert_flashing_point = nullptr;
+        FittingLabel* label_concert_current_tempo = nullptr;
+        FittingLabel* label_concert_current_division = nullptr;
+        FittingLabel* label_concert_song_counter = nullptr;
+        FittingLabel* label_concert_song_name = nullptr;
+        SymbolButton* button_concert_previous = nullptr;
+        SymbolButton* button_concert_next = nullptr;
+        SymbolLabelToggleButton* button_concert_lock = nullptr;
+        SymbolLabelButton* button_concert_load_playlist = nullptr;
+        SymbolLabelMultiToggleButton* button_concert_toggle_tempo_type = nullptr;
+        SymbolLabelButton* button_concert_quick_edit = nullptr;
+        SymbolLabelToggleButton* button_concert_play_pause = nullptr;
+    };
+    const Ids& ids() const { return ids_; }
+
+signals:
+    void tempo_mode_changed(const QString& value);
+    void play_changed(bool value);
+    void locked_changed(bool value);
+    void current_song_changed();
+    void current_song_index_changed(int value);
+    void current_tempo_changed(int value);
+    void count_to_changed(int value);
+    void clicks_params_changed();
+    void current_division_changed(int value);
+
+private:
+    void build_layout();
+    void bind_engine_and_beats();
+    std::shared_ptr<RytmoClickerBase> engine() const;
+    // Replaces the list and shows its first song (or none), refreshing the display and the engine
+    // even when that song equals the one on show; then stops the click.
+    void load_songs(std::vector<Json> songs, bool is_fav);
+    // current_song = song; on_current_song runs on a change, or always when refresh.
+    void set_current_song(Json song, bool refresh = false);
+    void set_clicks_params(std::vector<int> value);
+    void set_tempo_mode(const QString& value);
+    void set_play(bool value);
+    void on_current_song();
+    void on_current_tempo(int value);
+    void on_tempo_mode();
+    void update_quick_edit_button();
+
+    Ids ids_;
+    bool initialized_ = false;
+    MainApp* app_ = nullptr;
+    std::weak_ptr<RytmoClickerBase> audio_clicker_;
+    CommandMapping command_mapping_;
+
+    QString tempo_mode_ = QStringLiteral("normal");
+    bool play_ = false;
+    bool locked_ = false;
+    std::vector<Json> playlist_;
+    Json current_song_ = Json::object();
+    int current_song_index_ = 0;
+    int current_tempo_;
+    int count_to_;
+    std::vector<int> clicks_params_;
+    int current_division_;
+    bool is_fav_playlist_ = false;
+    bool retuning_ = false;  // a song change is setting the properties
+    QPointer<PlaylistSelectorBox> open_popup_;
+    // The song a quick edit was opened for: its place in the list and its id.
+    struct EditTarget {
+        int index;
+        Json id;
+    };
+    std::optional<EditTarget> edit_target_;
+};
+
+}  // namespace rvx

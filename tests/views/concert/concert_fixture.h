@@ -1,0 +1,133 @@
+#pragma once
+// The concert tab as a real widget over a real database file, with an engine that records calls.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "appcode/queries/playlist.h"
+#include "appcode/queries/song.h"
+#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clock.h"
+#include "appcode/utils/main_app.h"
+#include "appcode/views/concert/concert_tab.h"
+#include "appcode/widgets/small_widgets.h"
+#include "queries/db_fixture.h"
+#include "support/test_support.h"
+
+namespace rvx::test {
+
+// An engine that records every call as text.
+struct RecordingEngine : RytmoClickerBase {
+    std::mutex m;
+    std::vector<std::string> calls;
+    const std::string& name() const override {
+        static const std::string n = "Recording";
+        return n;
+    }
+    static std::string list(const std::vector<int>& v) {
+        std::string s = "[";
+        for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + std::to_string(v[i]);
+        return s + "]";
+    }
+    void rec(std::string s) {
+        std::lock_guard l(m);
+        calls.push_back(std::move(s));
+    }
+    void start(int bpm, const std::vector<int>& c, int d) override {
+        rec("start(" + std::to_string(bpm) + ", " + list(c) + ", " + std::to_string(d) + ")");
+    }
+    void stop() override { rec("stop()"); }
+    void destroy() override { rec("destroy()"); }
+    void set_bpm(int v) override { rec("set_bpm(" + std::to_string(v) + ")"); }
+    void set_clicks(const std::vector<int>& c) override { rec("set_clicks(" + list(c) + ")"); }
+    void set_division(int d) override { rec("set_division(" + std::to_string(d) + ")"); }
+    std::vector<std::string> take() {
+        std::lock_guard l(m);
+        return std::exchange(calls, {});
+    }
+};
+
+using Calls = std::vector<std::string>;
+
+struct SongSpec {
+    std::string name;
+    int tempo_normal = 120;
+    int tempo_concert = 120;
+    std::vector<int> clicks = {2, 1, 1, 1};
+    Json division = 4;
+    bool cover = false;
+    bool favorite = false;
+};
+
+class ConcertTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        start();
+        app->_init_colors();
+        presenter.emplace(*app, [this](const QString&, const QString& m) { errors.push_back(m); });
+        app->AudioClickerClass = engine;
+        tab = std::make_unique<ConcertTabbedPanelItem>();
+        tab->resize(800, 318);
+        tab->show();
+        tab->init();
+        process_events();
+        engine->take();
+    }
+    void TearDown() override {
+        tab.reset();
+        app->set_visual_clicker(nullptr);
+        app->AudioClickerClass.reset();
+        DbTest::TearDown();
+    }
+
+    // Stores the songs; their ids in order.
+    std::vector<qint64> add_songs(const std::vector<SongSpec>& songs) {
+        std::vector<qint64> ids;
+        for (const SongSpec& s : songs) {
+            Json data{{"name", s.name},          {"tempo_normal", s.tempo_normal}, {"tempo_concert", s.tempo_concert},
+                      {"count_to", s.clicks.size()}, {"click_order", s.clicks},     {"division", s.division},
+                      {"is_cover", s.cover},     {"favorite", s.favorite}};
+            const Song song = SongQueries().create_song(data);
+            EXPECT_TRUE(song.id) << s.name;
+            ids.push_back(song.id.value_or(-1));
+        }
+        return ids;
+    }
+    Playlist add_playlist(const std::string& name, const std::vector<qint64>& order) {
+        return PlaylistQueries().create_playlist(Json{{"name", name}, {"description", ""}, {"song_order", order}});
+    }
+    // Three songs in a stored playlist, loaded, the engine's record emptied.
+    Playlist load_three() {
+        const auto ids = add_songs({{.name = "One", .tempo_normal = 100, .tempo_concert = 140, .clicks = {2, 1, 1}},
+                                    {.name = "Two", .tempo_normal = 150, .tempo_concert = 150, .clicks = {3, 1}, .division = 8},
+                                    {.name = "Three", .tempo_normal = 90, .tempo_concert = 95, .clicks = {2, 1, 1, 1}, .division = 3}});
+        Playlist p = add_playlist("Gig", ids);
+        tab->load_playlist(p);
+        engine->take();
+        return p;
+    }
+    static QString text(const ConcertTabbedPanelItem* of, const char* id) {
+        auto* label = of->findChild<Label*>(id);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    QString text(const char* id) const { return text(tab.get(), id); }
+    static QString name(const ConcertTabbedPanelItem* of) { return text(of, "label_concert_song_name"); }
+    QString counter() const { return text("label_concert_song_counter"); }
+    QString name() const { return text("label_concert_song_name"); }
+    QString tempo_label() const { return text("label_concert_current_tempo"); }
+    QString division_label() const { return text("label_concert_current_division"); }
+
+    ScopedManualClock clock;
+    std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
+    std::vector<QString> errors;
+    std::optional<ScopedErrorPresenter> presenter;
+    std::unique_ptr<ConcertTabbedPanelItem> tab;
+};
+
+}  // namespace rvx::test
