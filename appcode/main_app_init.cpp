@@ -31,6 +31,7 @@
 #include "appcode/views/screens/screen_playlists.h"
 #include "appcode/views/screens/screen_songs.h"
 #include "appcode/views/screens/screen_backups.h"
+#include "appcode/views/screens/screen_footswitch_configuration.h"
 #include "appcode/views/screens/screen_partners.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
@@ -396,6 +397,7 @@ static void register_screens() {
     ScreenBackups::register_screen();
     ListScreenSongs::register_screen();
     ListScreenPlaylists::register_screen();
+    ScreenFootswitchConfiguration::register_screen();
 }
 
 void MainApp::_init_screens() {

@@ -225,6 +225,14 @@ QString plain_to_html(const QString& text) {
     return QStringLiteral("<span style=\"white-space:pre-wrap\">") + escape_text(text) + QLatin1String("</span>");
 }
 
+QString escape_markup(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("&"), QLatin1String("&amp;"));
+    out.replace(QLatin1String("["), QLatin1String("&bl;"));
+    out.replace(QLatin1String("]"), QLatin1String("&br;"));
+    return out;
+}
+
 MarkupRenderer::MarkupRenderer() : doc_(std::make_unique<QTextDocument>()) { doc_->setDocumentMargin(0); }
 MarkupRenderer::~MarkupRenderer() = default;
 

@@ -30,6 +30,9 @@ QString markup_to_html(const QString& markup);
 QString markup_to_plain(const QString& markup);
 // Plain text as rich text (escaped, blanks and line feeds kept).
 QString plain_to_html(const QString& text);
+// Plain text (a device name, anything from outside) as markup that shows it as it is: "&", "[" and
+// "]" become the entities "&amp;", "&bl;" and "&br;".
+QString escape_markup(const QString& text);
 
 // Lays out and paints one text (markup or plain) in a rectangle, as the toolkit's labels and
 // buttons show it: default font and colour, horizontal and vertical alignment, optional wrapping.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -313,6 +314,26 @@ ScreenTitle::ScreenTitle(const QString& text, QWidget* parent) : Label(text, par
     set_padding(QMargins(20, 0, 20, 0));
     set_background(QColor::fromRgbF(1, 1, 1, 0.1));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ScreenTitle::reset_label() {
+    Label::reset_label();
+    fit_text();
+}
+
+void ScreenTitle::resizeEvent(QResizeEvent* e) {
+    Label::resizeEvent(e);
+    fit_text();
+}
+
+void ScreenTitle::fit_text() {
+    TextStyle style = text_style();
+    style.font_size = dp(32);
+    const QString shown = style.markup ? markup_to_plain(text()) : text();
+    const double needed = QFontMetricsF(style.font(font())).horizontalAdvance(shown);
+    const double room = text_rect().width();
+    if (needed > room && needed > 0) style.font_size = std::max(dp(12), std::floor(dp(32) * room / needed));
+    set_text_style(style);
 }
 
 }  // namespace rvx

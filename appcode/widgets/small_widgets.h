@@ -181,11 +181,19 @@ private:
     bool debug_ = false;
 };
 
-// The title of a secondary screen's header: 32 dp, left, on a faint light band.
+// The title of a secondary screen's header: 32 dp, left, on a faint light band. A title wider than
+// its band (the kiosk's narrow screen) is drawn smaller, down to 12 dp, instead of being cut.
 class ScreenTitle : public Label {
     Q_OBJECT
 public:
     explicit ScreenTitle(const QString& text = QString(), QWidget* parent = nullptr);
+    void reset_label() override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void fit_text();
 };
 
 }  // namespace rvx

@@ -30,6 +30,7 @@
 #include "appcode/forms/inputs.h"
 #include "appcode/forms/popups/playlists.h"
 #include "appcode/forms/popups/popup_login_form.h"
+#include "appcode/forms/popups/popup_midi_mapping.h"
 #include "appcode/forms/popups/popup_online_account.h"
 #include "appcode/forms/popups/songs.h"
 #include "appcode/forms/rows.h"
@@ -39,6 +40,7 @@
 #include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/clock.h"
+#include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/network/request.h"
@@ -575,6 +577,40 @@ struct ScreenShot {
     std::vector<QSize> sizes = kScreenSizes;
 };
 
+// The mapping popup over the hub: a footswitch connected, two functions on one note, one on a
+// controller, "Minus" chosen and capturing.
+void open_midi_mapping(MainApp& app, QWidget& window) {
+    app.footswitch_settings["midi_mapping"] = Json{{"f_play", 60}, {"f_minus", 60}, {"f_plus", 135}, {"f_tap_tempo", 62}};
+    if (auto* indicator = dynamic_cast<FootswitchIndicator*>(app.footswitch_button.data())) indicator->set_connected(true);
+    auto* popup = new PopupMidiMapping(&window, Trans::_("Footswitch mapping"));
+    popup->open();
+    popup->function_buttons()[1]->set_state("down");
+    popup->set_current_function("f_minus");
+    popup->capture_button()->set_state("down");
+}
+
+// A driver that lists two MIDI devices and opens nothing.
+class ListedDevicesDriver : public FootswitchBase {
+public:
+    ListedDevicesDriver() : FootswitchBase("PICTURE") {}
+    void start() override {}
+
+protected:
+    std::vector<DeviceRecord> _discover_devices() override {
+        return {{"FS-1 Pedal", "FS-1 Pedal:FS-1 Pedal MIDI 1 20:0", "MIDI"},
+                {"Midi Through", "Midi Through:Midi Through Port-0 14:0", "MIDI"}};
+    }
+    void _close_connection() override {}
+};
+
+// The footswitch screen with the stored pedal found among two devices.
+void open_footswitch_configuration(MainApp& app, QWidget&) {
+    app.footswitch = std::make_shared<ListedDevicesDriver>();
+    app.footswitch_settings = Json{{"label", "FS-1 Pedal"}, {"connection", "MIDI"},
+                                   {"address", "FS-1 Pedal:FS-1 Pedal MIDI 1 20:0"}};
+    ScreenHelper::open("screen_footswitch_configuration");
+}
+
 const std::vector<ScreenShot>& screens() {
     static const std::vector<ScreenShot> list = {
         {"hub", [](QSize s) { return shoot_program(s); }},
@@ -642,6 +678,8 @@ const std::vector<ScreenShot>& screens() {
         {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
         {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},
         {"waiting_popup_notice", [](QSize s) { return shoot_program(s, show_waiting_notice); }},
+        {"footswitch_configuration", [](QSize s) { return shoot_program(s, open_footswitch_configuration); }},
+        {"midi_mapping", [](QSize s) { return shoot_program(s, open_midi_mapping); }},
         {"gallery", shoot_gallery, {{1000, 720}}},
         {"forms", shoot_form},
         {"forms_dropdown", shoot_form_dropdown},

@@ -242,8 +242,9 @@ TEST_F(PlaylistFormTest, OverwriteAndRename) {
         }
         EXPECT_EQ(names, c.names_after) << c.what;
         EXPECT_EQ(holders, c.holder ? std::vector<std::string>{c.holder} : std::vector<std::string>{}) << c.what;
-        if (c.edited && std::string(c.entered) == "Beta")
+        if (c.edited && std::string(c.entered) == "Beta") {
             EXPECT_THAT(stored_order(playlists.get_by_id(alpha)), ElementsAre(ids[0])) << "A stays as stored";
+        }
         EXPECT_EQ(opener->reloads, c.holder ? 1 : 0) << c.what;
         if (!c.holder) {
             EXPECT_TRUE(popup->is_open());

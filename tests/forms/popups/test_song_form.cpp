@@ -371,8 +371,9 @@ TEST_F(QuickEditTest, HandsBackTheStoredSongItsIdAndPlace) {
         EXPECT_EQ(saved.song.at("id"), saved.id);
         EXPECT_EQ(saved.song.at("tempo_concert"), 144);
         EXPECT_EQ(opener->reloads, 0) << c.what << ": no list reload";
-        if (std::string(c.stored_in) == "other")
+        if (std::string(c.stored_in) == "other") {
             EXPECT_EQ(songs.get_by_id(on_show).tempo_concert, 125) << "the song on show stays as it was";
+        }
     }
 }
 
