@@ -1,10 +1,12 @@
 #include "appcode/forms/rows.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
+#include "appcode/widgets/drag_scroll.h"
 #include "appcode/widgets/markup.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -131,6 +133,52 @@ void ActionWithDeleteRow::place_buttons() {
     if (!delete_me_button_) return;  // the base places its buttons before this one exists
     const int h = action_row_height();
     delete_me_button_->setGeometry((width() - h) / 2, height() - h, h, h);
+}
+
+// --- SelectRowList ---
+
+SelectRowList::SelectRowList(const QString& content_name, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    content_ = new QWidget();
+    content_->setObjectName(content_name);
+    content_->setAutoFillBackground(true);
+    QPalette pal = content_->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgbF(0.15, 0.15, 0.15, 1));
+    content_->setPalette(pal);
+    setPalette(pal);
+    rows_layout_ = new QVBoxLayout(content_);
+    rows_layout_->setContentsMargins(0, 0, 0, 0);
+    rows_layout_->setSpacing(0);
+    rows_layout_->addStretch(1);
+    setWidget(content_);
+    drag_ = new DragScroll(this);
+    drag_->watch(content_);
+}
+
+SelectRow* SelectRowList::add_row(SelectRow* row) {
+    row->setParent(content_);
+    rows_layout_->insertWidget(rows_layout_->count() - 1, row);  // above the closing stretch
+    drag_->watch(row);
+    row->show();
+    return row;
+}
+
+void SelectRowList::clear_rows() {
+    for (SelectRow* row : rows()) {
+        rows_layout_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+}
+
+std::vector<SelectRow*> SelectRowList::rows() const {
+    std::vector<SelectRow*> out;
+    for (int i = 0; i < rows_layout_->count(); ++i)
+        if (auto* row = qobject_cast<SelectRow*>(rows_layout_->itemAt(i)->widget())) out.push_back(row);
+    return out;
 }
 
 }  // namespace rvx

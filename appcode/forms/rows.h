@@ -1,12 +1,18 @@
 #pragma once
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "appcode/widgets/buttons.h"
 
+class QVBoxLayout;
+
 namespace rvx {
+
+class DragScroll;
 
 // What a SelectRow is made with besides its label and value.
 struct SelectRowOptions {
@@ -128,6 +134,27 @@ protected:
 
 private:
     SymbolButton* delete_me_button_ = nullptr;
+};
+
+// A column of SelectRows on the lists' dark ground (device and backup lists), top-aligned. More rows
+// than its height scroll, by finger or left-button drag as the recycled lists do (DragScroll): a
+// drag never chooses a row. The rows are children of content(), so a tapped row marks itself among
+// them only.
+class SelectRowList : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit SelectRowList(const QString& content_name, QWidget* parent = nullptr);
+
+    QWidget* content() const { return content_; }
+    SelectRow* add_row(SelectRow* row);  // at the end; made a child of content()
+    void clear_rows();                   // takes every row out and deletes it later
+    std::vector<SelectRow*> rows() const;  // top to bottom
+    DragScroll* drag() const { return drag_; }
+
+private:
+    QWidget* content_;
+    QVBoxLayout* rows_layout_;
+    DragScroll* drag_;
 };
 
 }  // namespace rvx

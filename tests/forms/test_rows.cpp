@@ -3,6 +3,8 @@
 // delete button of a stored record versus a new one.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <QScroller>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "appcode/forms/rows.h"
 #include "appcode/utils/main_app.h"
+#include "appcode/utils/clock.h"
 #include "appcode/utils/metrics.h"
 #include "forms/shipped_catalogues.h"
 #include "support/test_support.h"
@@ -113,6 +116,49 @@ TEST_F(WidgetTest, SelectRowMarksItselfAmongItsSiblings) {
     rvx::test::touch_up(rows[2], rows[2]->rect().center() + QPoint(0, 200));
     EXPECT_EQ(calls, 3);
     EXPECT_FALSE(rows[2]->selected());
+}
+
+// A list longer than its height scrolls by finger drag; a drag marks nothing, a tap still marks
+// its row, and rows cleared and added again stay draggable.
+TEST_F(WidgetTest, SelectRowListScrollsByDragAndOnlyATapMarks) {
+    ScopedManualClock clock;
+    SelectRowList list(QStringLiteral("rows"));
+    int calls = 0;
+    auto fill = [&] {
+        list.clear_rows();
+        for (int i = 0; i < 30; ++i)
+            list.add_row(new SelectRow(QString("Device %1").arg(i), QString::number(i), {.callback = [&] { ++calls; }}));
+    };
+    fill();
+    fill();  // a rescan: the new rows are fed to the scroller too
+    list.resize(300, 200);
+    rvx::test::show_and_wait(&list);
+    QTest::qWait(50);  // the rows cleared first are deleted by now
+    ASSERT_EQ(list.rows().size(), 30u);
+    QScrollBar* bar = list.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    SelectRow* row = list.rows().at(2);
+    QWidget* window = row->window();
+    const QPoint from = row->mapTo(window, row->rect().center());
+    QTest::touchEvent(window, rvx::test::touch_device()).press(0, from, window);
+    for (int i = 1; i <= 15; ++i) {  // slowly, held before lifting: no flick
+        clock.advance(0.05);
+        QTest::qWait(10);
+        QTest::touchEvent(window, rvx::test::touch_device()).move(0, from - QPoint(0, 10 * i), window);
+    }
+    clock.advance(0.5);
+    QTest::touchEvent(window, rvx::test::touch_device()).release(0, from - QPoint(0, 150), window);
+    ASSERT_TRUE(rvx::test::wait_until(
+        [&] { return QScroller::scroller(list.viewport())->state() == QScroller::Inactive; }));
+    EXPECT_GT(bar->value(), 100);
+    EXPECT_EQ(calls, 0) << "a drag chooses no row";
+    for (SelectRow* r : list.rows()) EXPECT_FALSE(r->selected());
+
+    SelectRow* shown = list.rows().at(6);
+    rvx::test::tap(shown, shown->rect().center());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(shown->selected());
 }
 
 // Rows, captions and the chosen label show the current language and follow a switch.

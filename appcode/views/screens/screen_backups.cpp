@@ -1,7 +1,6 @@
 #include "appcode/views/screens/screen_backups.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "appcode/backup_document.h"
@@ -25,24 +24,8 @@ ScreenBackups::ScreenBackups(const QString& name, QWidget* parent) : RvxScreen(n
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     // More backups than the height holds scroll, so every backup can be reached.
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    list_ = new QWidget();
-    list_->setObjectName(QStringLiteral("popup_online_backups_list"));
-    list_->setAutoFillBackground(true);
-    QPalette pal = list_->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgbF(0.15, 0.15, 0.15, 1));
-    list_->setPalette(pal);
-    scroll_->setPalette(pal);
-    rows_layout_ = new QVBoxLayout(list_);
-    rows_layout_->setContentsMargins(0, 0, 0, 0);
-    rows_layout_->setSpacing(0);
-    rows_layout_->addStretch(1);
-    scroll_->setWidget(list_);
-    body->addWidget(scroll_, 70);
+    list_ = new SelectRowList(QStringLiteral("popup_online_backups_list"), this);
+    body->addWidget(list_, 70);
 
     auto* buttons = new QWidget(this);
     buttons->setObjectName(QStringLiteral("popup_online_backups_buttons"));
@@ -77,36 +60,26 @@ void ScreenBackups::set_backups_list(const Json& reply) {
 }
 
 void ScreenBackups::on_backups_list() {
-    for (SelectRow* row : rows()) {
-        rows_layout_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    list_->clear_rows();
     bool pick_listed = false;
-    int at = 0;
     if (backups_list_.is_object()) {
         for (const auto& [label, id] : backups_list_.items()) {
             const QString value = id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString();
             const bool picked = !pick_listed && !selected_key_.isEmpty() && value == selected_key_;
             pick_listed = pick_listed || picked;
             auto* row = new SelectRow(QString::fromStdString(label), value,
-                                      {.selected = picked, .callback = [this] { _set_selected_row(); }}, list_);
+                                      {.selected = picked, .callback = [this] { _set_selected_row(); }});
             // The server's label is shown as text: tags in it are no markup (a row without icon).
             TextStyle style = row->text_style();
             style.markup = false;
             row->set_text_style(style);
-            rows_layout_->insertWidget(at++, row);
+            list_->add_row(row);
         }
     }
     if (!pick_listed) set_selected_key(QString());
 }
 
-std::vector<SelectRow*> ScreenBackups::rows() const {
-    std::vector<SelectRow*> out;
-    for (int i = 0; i < rows_layout_->count(); ++i)
-        if (auto* row = qobject_cast<SelectRow*>(rows_layout_->itemAt(i)->widget())) out.push_back(row);
-    return out;
-}
+std::vector<SelectRow*> ScreenBackups::rows() const { return list_->rows(); }
 
 void ScreenBackups::_set_selected_row() {
     for (SelectRow* row : rows()) {

@@ -3,16 +3,13 @@
 #include <vector>
 
 #include "appcode/api.h"
+#include "appcode/forms/rows.h"
 #include "appcode/views/base_screen.h"
-
-class QScrollArea;
-class QVBoxLayout;
 
 namespace rvx {
 
 class Button;
 class ScreenHeader;
-class SelectRow;
 
 // The online backups of a logged-in user: upload the whole library, refresh the list of the
 // account's backups, pick one and restore it (which replaces every song and playlist).
@@ -42,7 +39,7 @@ public:
 
     // The rows of the list, top to bottom.
     std::vector<SelectRow*> rows() const;
-    QWidget* backups_list_widget() const { return list_; }
+    QWidget* backups_list_widget() const { return list_->content(); }
     ScreenHeader* header() const { return header_; }
     Button* upload_button() const { return upload_button_; }
     Button* refresh_button() const { return refresh_button_; }
@@ -58,9 +55,7 @@ private:
     Json backups_list_ = Json::object();
     QString selected_key_;
     ScreenHeader* header_;
-    QScrollArea* scroll_;
-    QWidget* list_;
-    QVBoxLayout* rows_layout_;
+    SelectRowList* list_;
     Button* upload_button_;
     Button* refresh_button_;
     Button* download_button_;

@@ -56,16 +56,8 @@ ScreenFootswitchConfiguration::ScreenFootswitchConfiguration(const QString& name
     body->setSpacing(0);
     column->addLayout(body, 8);
 
-    device_list_ = new QWidget(this);
-    device_list_->setObjectName(QStringLiteral("popup_configure_footswitch_layout"));
-    device_list_->setAutoFillBackground(true);
-    QPalette pal = device_list_->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgbF(0.15, 0.15, 0.15, 1));
-    device_list_->setPalette(pal);
-    rows_layout_ = new QVBoxLayout(device_list_);
-    rows_layout_->setContentsMargins(0, 0, 0, 0);
-    rows_layout_->setSpacing(0);
-    rows_layout_->addStretch(1);
+    // More devices than the height holds scroll, so every device can be reached.
+    device_list_ = new SelectRowList(QStringLiteral("popup_configure_footswitch_layout"), this);
     body->addWidget(device_list_, 7);
 
     auto* buttons = new QWidget(this);
@@ -116,28 +108,23 @@ void ScreenFootswitchConfiguration::init() {
 
 void ScreenFootswitchConfiguration::add_row(SelectRow* row, std::optional<DeviceRecord> record) {
     row->callback = [this] { _set_selected_row(); };
-    rows_layout_->insertWidget(rows_layout_->count() - 1, row);  // above the closing stretch
+    device_list_->add_row(row);
     rows_.emplace_back(row, std::move(record));
 }
 
 void ScreenFootswitchConfiguration::draw_default_row() {
-    add_row(new SelectRow(N_("None"), NO_DEVICE_KEY, {}, device_list_), std::nullopt);
+    add_row(new SelectRow(N_("None"), NO_DEVICE_KEY, {}), std::nullopt);
 }
 
 void ScreenFootswitchConfiguration::on_fs_list() {
-    for (auto& [row, record] : rows_) {
-        if (!row) continue;
-        rows_layout_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    device_list_->clear_rows();
     rows_.clear();
     draw_default_row();
     for (const DeviceRecord& device : fs_list_) {
         auto icon = icon_mapping().find(device.connection);
         SelectRowOptions options;
         options.icon = icon == icon_mapping().end() ? QString() : icon->second;
-        add_row(new SelectRow(device_label(device), connection_string(device), options, device_list_), device);
+        add_row(new SelectRow(device_label(device), connection_string(device), options), device);
     }
     select_selected_connection();
 }

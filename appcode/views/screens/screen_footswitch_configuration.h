@@ -9,16 +9,14 @@
 
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/json.h"
+#include "appcode/forms/rows.h"
 #include "appcode/views/base_screen.h"
-
-class QVBoxLayout;
 
 namespace rvx {
 
 class Button;
 class PopupMidiMapping;
 class ScreenHeader;
-class SelectRow;
 
 // The footswitch configuration: the devices the footswitch driver sees (a row each, below the
 // no-device row "None"), "scan" to look again, "select" to store the marked choice, and "mapping"
@@ -62,7 +60,7 @@ public:
 
     // Parts, for tests and pictures. Rows in the order they were added, the no-device row first.
     std::vector<SelectRow*> rows() const;
-    QWidget* device_list() const { return device_list_; }
+    QWidget* device_list() const { return device_list_->content(); }
     ScreenHeader* header() const { return header_; }
     Button* mapping_button() const { return mapping_button_; }
     Button* scan_button() const { return scan_button_; }
@@ -78,8 +76,7 @@ private:
     QString selected_key_;
     std::vector<std::pair<QPointer<SelectRow>, std::optional<DeviceRecord>>> rows_;
     std::optional<DeviceRecord> tapped_;
-    QWidget* device_list_ = nullptr;
-    QVBoxLayout* rows_layout_ = nullptr;
+    SelectRowList* device_list_ = nullptr;
     ScreenHeader* header_ = nullptr;
     Button* mapping_button_ = nullptr;
     Button* scan_button_ = nullptr;
