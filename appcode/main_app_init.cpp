@@ -40,6 +40,11 @@
 #include "translations/kv_translations.h"
 #include "appcode/views/concert/concert_tab.h"
 #include "appcode/views/metronome/metronome_tab.h"
+#include "appcode/views/screens/about_screen.h"
+#include "appcode/views/screens/platform_screen.h"
+#include "appcode/views/screens/preferences_screen.h"
+#include "appcode/views/settings/settings_tab.h"
+#include "appcode/widgets/buttons.h"
 
 namespace rvx {
 
@@ -157,9 +162,13 @@ private:
 };
 bool g_cleanup_registered = false;
 
+// The hub's tabs in panel order: metronome, concert, settings.
 std::vector<HubScreen::TabSpec> default_hub_tabs() {
-    return {{QString(QChar(0xF04B)), "Metronome", [] { return new MetronomeTabbedPanelItem(); }},
-            {QString(QChar(0xF008)), "Concert", [] { return new ConcertTabbedPanelItem(); }}};
+    return {
+        {Icon::play, "Metronome", [] { return new MetronomeTabbedPanelItem(); }},
+        {Icon::concert, "Concert", [] { return new ConcertTabbedPanelItem(); }},
+        {Icon::settings, "Settings", [] { return new SettingsTabbedPanelItem(); }},
+    };
 }
 }  // namespace
 
@@ -336,22 +345,36 @@ void MainApp::_init_clickers() {
     debug_print("initializing clickers");
     audio_preferences = dict_or_empty(queries_settings->get_setting("sound_settings"));
     set_visual_clicker(nullptr);
-    const bool rebuild = static_cast<bool>(AudioClickerClass);
     if (AudioClickerClass) {
         AudioClickerClass->stop();
         AudioClickerClass->destroy();
         AudioClickerClass.reset();
     }
-    if (!rebuild) {
-        AudioClickerClass = get_best_clicker();
-        return;
-    }
-    // A rebuild that fails must not leave the program without an engine: say so, use the fallback.
+    AudioClickerClass = get_best_clicker();
+}
+
+bool MainApp::rebuild_clickers(const std::function<void()>& undo) {
     try {
-        AudioClickerClass = get_best_clicker();
+        _init_clickers();
+        return true;
     } catch (const std::exception& e) {
-        show_error(QString::fromStdString(e.what()));
-        AudioClickerClass = LegacyClicker::create();
+        const QString reason = QString::fromStdString(e.what());
+        debug_print(e.what());
+        // A choice that cannot be built must not stay stored: it would fail at every start.
+        try {
+            if (undo) undo();
+        } catch (const std::exception& undo_error) {
+            debug_print(undo_error.what());
+        }
+        try {
+            _init_clickers();
+        } catch (const std::exception& again) {
+            // The previous set-up fails now too: the program keeps a click through the fallback engine.
+            debug_print(again.what());
+            AudioClickerClass = LegacyClicker::create();
+        }
+        show_error(reason);
+        return false;
     }
 }
 
@@ -365,15 +388,23 @@ void MainApp::_init_disabled_features() {
     }
 }
 
-void MainApp::_init_screens() {
-    auto* manager = new ScreenManager();
-    sm = manager;
-    manager->add_widget(new HubScreen("hub", default_hub_tabs()));
+// The secondary screens, by the names they are opened with.
+static void register_screens() {
+    ScreenPreferences::register_screen();
+    ScreenPlatform::register_screen();
+    ScreenAbout::register_screen();
     ScreenPartners::register_screen();
     ScreenBackups::register_screen();
     ListScreenSongs::register_screen();
     ListScreenPlaylists::register_screen();
     ScreenFootswitchConfiguration::register_screen();
+}
+
+void MainApp::_init_screens() {
+    register_screens();
+    auto* manager = new ScreenManager();
+    sm = manager;
+    manager->add_widget(new HubScreen("hub", default_hub_tabs()));
 }
 
 void MainApp::_show_debug_info() {

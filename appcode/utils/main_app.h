@@ -149,7 +149,14 @@ public:
     void _init_footswitch();
     void _reconnect_footswitch(bool autostart = false, bool connect_now = false);
     void _disconnect_footswitch();
+    // Stops and destroys the click engine and builds the one get_best_clicker() chooses for the
+    // stored sample set; nothing is caught.
     void _init_clickers();
+    // _init_clickers() after a change of the engine's set-up (sample set, engine preference). When the
+    // new engine cannot be built, undo takes the change back (in memory and stored), the engine of
+    // the previous set-up is built again (the fallback engine should that fail too), the error is
+    // shown and the result is false.
+    bool rebuild_clickers(const std::function<void()>& undo);
     void _init_disabled_features();
     void _init_screens();
     bool on_pause();

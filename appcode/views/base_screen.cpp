@@ -10,11 +10,15 @@ namespace rvx {
 
 RvxScreen::RvxScreen(const QString& name, QWidget* parent) : Screen(name, parent) {
     app = MainApp::get_running_app();
-    // The window's dark ground, as under the hub.
-    setAutoFillBackground(true);
-    QPalette pal = palette();
+    paint_screen_background(this);
+}
+
+void paint_screen_background(QWidget* screen) {
+    screen->setAutoFillBackground(true);
+    QPalette pal = screen->palette();
     pal.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
-    setPalette(pal);
+    pal.setColor(QPalette::WindowText, Qt::white);
+    screen->setPalette(pal);
 }
 
 void RvxScreen::on_enter() {

@@ -4,6 +4,7 @@
 //
 // Files are OUTDIR/SCREEN_WIDTHxHEIGHT.png. Runs on any Qt platform: offscreen, or under
 // xvfb-run for the X11 look. A new screen is one entry of screens() below.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -49,6 +50,7 @@
 #include "appcode/views/hub.h"
 #include "appcode/widgets/flashing_point.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screen_manager.h"
 #include "appcode/views/screens/screen_backups.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
@@ -124,6 +126,34 @@ void play_metronome(MainApp& app, QWidget&) {
     if (auto* t = dynamic_cast<TabInit*>(tab)) t->init();  // binds the engine again
     if (auto* t = dynamic_cast<TabPlayable*>(tab)) t->play_pause();
     RytmoClickerBase::visual_clicker_update(1, 2);
+}
+
+// The hub showing the tab item named tab_name ("tab_settings").
+void show_tab(MainApp& app, const QString& tab_name) {
+    auto* sm = qobject_cast<ScreenManager*>(app.sm.data());
+    auto* hub = sm ? qobject_cast<HubScreen*>(sm->get_screen("hub")) : nullptr;
+    if (!hub) return;
+    for (size_t i = 0; i < hub->tab_items().size(); ++i)
+        if (hub->tab_items()[i]->objectName() == tab_name) hub->switch_to(static_cast<int>(i));
+}
+
+// The settings tab, then the secondary screen of a tile opened from it (none: the tab alone).
+Arrange open_from_settings(const QString& screen = {}, const std::function<void(QWidget&)>& then = {}) {
+    return [screen, then](MainApp& app, QWidget&) {
+        show_tab(app, "tab_settings");
+        if (screen.isEmpty()) return;
+        ScreenHelper::open(screen);
+        wait_seconds(0.3);
+        if (then && ScreenHelper::opened_screen) then(*ScreenHelper::opened_screen);
+    };
+}
+
+// The settings tab with the tile of a caption id pressed and released.
+Arrange press_settings_tile(const QString& caption_id) {
+    return [caption_id](MainApp& app, QWidget& window) {
+        show_tab(app, "tab_settings");
+        if (auto* tile = window.findChild<QAbstractButton*>("settings_tile_" + caption_id)) tile->click();
+    };
 }
 
 // A small library: twelve songs of several tempos and metres, three stored playlists.
@@ -602,6 +632,48 @@ const std::vector<ScreenShot>& screens() {
         {"login", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { open_login(a, w, false); }); }},
         {"login_errors", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { open_login(a, w, true); }); }},
         {"online_account", [](QSize s) { return shoot_program(s, open_account); }},
+        {"settings", [](QSize s) { return shoot_program(s, open_from_settings()); }},
+        // The longer German captions.
+        {"settings_de", [](QSize s) {
+             return shoot_program(s, [](MainApp& app, QWidget& window) {
+                 app._init_translations("DE");
+                 open_from_settings()(app, window);
+             });
+         }},
+        // A walk through the tiles: what each one opens (the tab itself while its screen is not there).
+        {"tile_account", [](QSize s) { return shoot_program(s, press_settings_tile("account")); }},
+        {"tile_preferences", [](QSize s) { return shoot_program(s, press_settings_tile("preferences")); }},
+        {"tile_songs", [](QSize s) { return shoot_program(s, press_settings_tile("songs")); }},
+        {"tile_playlists", [](QSize s) { return shoot_program(s, press_settings_tile("playlists")); }},
+        {"tile_sounds", [](QSize s) { return shoot_program(s, press_settings_tile("sounds")); }},
+        {"tile_language", [](QSize s) { return shoot_program(s, press_settings_tile("language")); }},
+        {"tile_footswitch", [](QSize s) { return shoot_program(s, press_settings_tile("footswitch")); }},
+        {"tile_backups", [](QSize s) { return shoot_program(s, press_settings_tile("backups")); }},
+        {"tile_partners", [](QSize s) { return shoot_program(s, press_settings_tile("partners")); }},
+        {"tile_help", [](QSize s) { return shoot_program(s, press_settings_tile("help/info")); }},
+        // The about screen on its longest page.
+        {"about_page3", [](QSize s) {
+             return shoot_program(s, open_from_settings("screen_about", [](QWidget& screen) {
+                                      if (auto* next = screen.findChild<QAbstractButton*>("about_next")) {
+                                          next->click();
+                                          next->click();
+                                      }
+                                  }));
+         }},
+        {"platform", [](QSize s) { return shoot_program(s, open_from_settings("screen_platform")); }},
+        // The two guarded tiles with a user logged in.
+        {"tile_account_logged_in", [](QSize s) {
+             return shoot_program(s, [](MainApp& app, QWidget& window) {
+                 log_in(app);
+                 press_settings_tile("account")(app, window);
+             });
+         }},
+        {"tile_backups_logged_in", [](QSize s) {
+             return shoot_program(s, [](MainApp& app, QWidget& window) {
+                 log_in(app);
+                 press_settings_tile("backups")(app, window);
+             });
+         }},
         // The guard of the online account while nobody is logged in.
         {"not_logged_in", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { app.show_not_logged_in(); }); }},
         {"waiting_popup", [](QSize s) { return shoot_program(s, [](MainApp& app, QWidget&) { open_waiting_popup(app); }); }},
