@@ -22,6 +22,14 @@ std::optional<QPointF> first_point(QEvent* e) {
     return te->points().first().position();
 }
 
+// A touch on a button inside w that takes no touches itself (a check box) is left to the mouse
+// events Qt makes of it once w declines the touch; that button is watched too, so the scroller
+// still gets the gesture.
+bool leaves_to_mouse(QWidget* w, const QPointF& pos) {
+    auto* button = qobject_cast<QAbstractButton*>(w->childAt(pos.toPoint()));
+    return button && !button->testAttribute(Qt::WA_AcceptTouchEvents);
+}
+
 }  // namespace
 
 DragScroll::DragScroll(QAbstractScrollArea* area) : QObject(area), area_(area) {
@@ -29,7 +37,9 @@ DragScroll::DragScroll(QAbstractScrollArea* area) : QObject(area), area_(area) {
 }
 
 void DragScroll::watch(QWidget* w) {
-    w->setAttribute(Qt::WA_AcceptTouchEvents);
+    // A button keeps its own choice: one that takes no touches (a check box) gets the mouse events
+    // Qt makes of a touch, which the filter sees as well; given touches it would miss every tap.
+    if (!qobject_cast<QAbstractButton*>(w)) w->setAttribute(Qt::WA_AcceptTouchEvents);
     w->installEventFilter(this);
 }
 
@@ -98,7 +108,7 @@ bool DragScroll::eventFilter(QObject* watched, QEvent* e) {
         break;
     }
     case QEvent::TouchBegin:
-        if (auto pos = first_point(e)) taken = press(w, *pos);
+        if (auto pos = first_point(e); pos && !leaves_to_mouse(w, *pos)) taken = press(w, *pos);
         break;
     case QEvent::TouchUpdate:
         if (auto pos = first_point(e)) taken = move(w, *pos);

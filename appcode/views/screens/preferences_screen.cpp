@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QScrollArea>
-#include <QScroller>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -15,6 +14,7 @@
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_parts.h"
+#include "appcode/widgets/drag_scroll.h"
 #include "appcode/widgets/small_widgets.h"
 
 namespace rvx {
@@ -194,8 +194,6 @@ ScreenPreferences::ScreenPreferences(const QString& name, QWidget* parent) : Rvx
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    // A finger or the mouse drags the list (a touch arrives as the mouse press Qt makes of it).
-    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
     scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { width: %1px; background: transparent; margin: 0; }"
         "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90); min-height: %2px; border-radius: %3px; }"
@@ -220,6 +218,10 @@ ScreenPreferences::ScreenPreferences(const QString& name, QWidget* parent) : Rvx
     rows->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
+    // A finger or the left button drags the list, wherever it goes down; a drag never flips a switch.
+    auto* drag = new DragScroll(scroll);
+    drag->watch(list);
+    for (QWidget* w : list->findChildren<QWidget*>()) drag->watch(w);
 }
 
 void ScreenPreferences::init() {

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 #include <QTest>
 #include <stdexcept>
 
 #include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clock.h"
 #include "appcode/views/screens/preferences_screen.h"
 #include "appcode/views/settings/settings_tab.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 #include "views/app_fixture.h"
+#include "widgets/widget_fixture.h"
 
 using namespace rvx;
 
@@ -193,6 +197,45 @@ TEST_F(PreferencesTest, AnEngineChangeThatFailsIsTakenBack) {
     metronome->play_pause();
     EXPECT_TRUE(metronome->play());
     metronome->play_pause(true);
+}
+
+// On the kiosk a finger drags the list, also when it goes down on a switch: the list scrolls and
+// nothing is flipped or stored; a tap still flips.
+TEST_F(PreferencesTest, AFingerDragScrollsTheListAndFlipsNothing) {
+    root->resize(480, 320);
+    ScreenPreferences* screen = open();
+    ASSERT_NE(screen, nullptr);
+    test::process_events();
+    auto* scroll = screen->findChild<QScrollArea*>("preferences_scroll");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "ten rows are more than the kiosk shows";
+    const Json stored = app->preferences;
+    ScopedManualClock clock;
+    PreferencesDescriptionSwitch* row = screen->row("precise_tap_tempo");
+    ASSERT_NE(row, nullptr);
+    QWidget* on = row->button();
+    const bool state = static_cast<QAbstractButton*>(on)->isChecked();
+    QWidget* window = on->window();
+    const QPoint from = on->mapTo(window, on->rect().center());
+    QTest::touchEvent(window, test::touch_device()).press(0, from, window);
+    for (int i = 1; i <= 12; ++i) {  // slowly, held before lifting: no flick
+        clock.advance(0.05);
+        QTest::qWait(10);
+        QTest::touchEvent(window, test::touch_device()).move(0, from - QPoint(0, 10 * i), window);
+    }
+    clock.advance(0.5);
+    QTest::touchEvent(window, test::touch_device()).release(0, from - QPoint(0, 120), window);
+    ASSERT_TRUE(test::wait_until([&] { return QScroller::scroller(scroll->viewport())->state() == QScroller::Inactive; }));
+    EXPECT_GT(bar->value(), 60);
+    EXPECT_EQ(static_cast<QAbstractButton*>(on)->isChecked(), state) << "a drag flips no switch";
+    EXPECT_EQ(app->preferences, stored);
+
+    PreferencesDescriptionSwitch* shown = screen->row("enable_tempo_dial");
+    scroll->ensureWidgetVisible(shown);
+    test::process_events();
+    const bool before = static_cast<QAbstractButton*>(shown->button())->isChecked();
+    test::tap(shown->button(), shown->button()->rect().center());
+    EXPECT_NE(static_cast<QAbstractButton*>(shown->button())->isChecked(), before) << "a tap flips";
 }
 
 TEST_F(PreferencesTest, CaptionsFollowALanguageSwitchWhileOpen) {
