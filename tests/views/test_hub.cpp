@@ -140,11 +140,11 @@ TEST_P(HeaderHighlight, StaysOnTheTabOnShow) {
     const HeaderTapCase& c = GetParam();
     MainApp app;
     app.device = "linux";
-    std::vector<HubScreen::TabSpec> specs;
-    for (int i = 0; i < c.tabs; ++i) specs.push_back({QString(QChar(0xF04B)), "Metronome", [] { return new QWidget(); }});
+    std::vector<HubScreen::TabSpec> entries;
+    for (int i = 0; i < c.tabs; ++i) entries.push_back({QString(QChar(0xF04B)), "Metronome", [] { return new QWidget(); }});
     QWidget window;
     window.resize(800, 360);
-    auto* hub = new HubScreen("hub", specs, &window);
+    auto* hub = new HubScreen("hub", entries, &window);
     hub->resize(800, 360);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

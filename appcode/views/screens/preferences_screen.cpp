@@ -108,10 +108,10 @@ void SwitchPreferences::on_active(bool value) {
 
 // --- PreferencesDescriptionSwitch ---
 
-PreferencesDescriptionSwitch::PreferencesDescriptionSwitch(const PreferenceRowSpec& spec, QWidget* parent)
+PreferencesDescriptionSwitch::PreferencesDescriptionSwitch(const PreferenceRowSpec& entry, QWidget* parent)
     : QWidget(parent),
-      setting_name_(QString::fromUtf8(spec.setting_name)),
-      post_save_(QString::fromUtf8(spec.post_save)) {
+      setting_name_(QString::fromUtf8(entry.setting_name)),
+      post_save_(QString::fromUtf8(entry.post_save)) {
     setObjectName(QStringLiteral("preferences_row_") + setting_name_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -122,8 +122,8 @@ PreferencesDescriptionSwitch::PreferencesDescriptionSwitch(const PreferenceRowSp
     text_help_ = new Label(this);
     text_help_->set_text_style(
         {.color = QColor::fromRgbF(1, 1, 1, 0.6), .font_size = sp(13), .alignment = Qt::AlignLeft | Qt::AlignTop, .wrap = true});
-    text_->bind_text(QString::fromUtf8(spec.text));
-    text_help_->bind_text(QString::fromUtf8(spec.text_help));
+    text_->bind_text(QString::fromUtf8(entry.text));
+    text_help_->bind_text(QString::fromUtf8(entry.text_help));
     texts->addWidget(text_);
     texts->addWidget(text_help_);
     row->addLayout(texts, 8);
@@ -209,8 +209,8 @@ ScreenPreferences::ScreenPreferences(const QString& name, QWidget* parent) : Rvx
     const int pad = static_cast<int>(dp(6));
     rows->setContentsMargins(pad, pad, pad, pad);
     rows->setSpacing(static_cast<int>(dp(12)));
-    for (const PreferenceRowSpec& spec : preference_rows()) {
-        auto* row = new PreferencesDescriptionSwitch(spec, list);
+    for (const PreferenceRowSpec& entry : preference_rows()) {
+        auto* row = new PreferencesDescriptionSwitch(entry, list);
         row->setMinimumHeight(static_cast<int>(dp(36)));
         rows_.push_back(row);
         rows->addWidget(row);

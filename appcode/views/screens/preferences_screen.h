@@ -63,7 +63,7 @@ private:
 class PreferencesDescriptionSwitch : public QWidget {
     Q_OBJECT
 public:
-    explicit PreferencesDescriptionSwitch(const PreferenceRowSpec& spec, QWidget* parent = nullptr);
+    explicit PreferencesDescriptionSwitch(const PreferenceRowSpec& entry, QWidget* parent = nullptr);
 
     QString setting_name() const { return setting_name_; }
     QString post_save() const { return post_save_; }

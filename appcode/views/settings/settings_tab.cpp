@@ -85,7 +85,7 @@ SettingsTabbedPanelItem::SettingsTabbedPanelItem(QWidget* parent) : QWidget(pare
         const QString& glyph;
         Handler handler;
     };
-    const TileSpec specs[] = {
+    const TileSpec entries[] = {
         {"account", Icon::account, &SettingsTabbedPanelItem::show_online_account},
         {"preferences", Icon::preferences, &SettingsTabbedPanelItem::show_preferences},
         {"songs", Icon::songs, &SettingsTabbedPanelItem::show_songs},
@@ -98,12 +98,12 @@ SettingsTabbedPanelItem::SettingsTabbedPanelItem(QWidget* parent) : QWidget(pare
         {"help/info", Icon::help, &SettingsTabbedPanelItem::show_about},
     };
     const MainApp* app = MainApp::get_running_app();
-    for (const TileSpec& spec : specs) {
-        const QString id = QString::fromUtf8(spec.caption_id);
-        auto* tile = new SettingsButton(spec.glyph, QString());
+    for (const TileSpec& entry : entries) {
+        const QString id = QString::fromUtf8(entry.caption_id);
+        auto* tile = new SettingsButton(entry.glyph, QString());
         tile->setObjectName(QStringLiteral("settings_tile_") + id);
         tile->bind_label(id);
-        tile->bind_release([this, handler = spec.handler] { (this->*handler)(); });
+        tile->bind_release([this, handler = entry.handler] { (this->*handler)(); });
         grid_->add_tile(tile);
         tiles_.emplace_back(id, tile);
     }

@@ -217,9 +217,9 @@ TEST_F(ConcertTest, AnEmptyStoredPatternPlaysTheMetresDefault) {
 
 // Mended: the counter was written only on a change of the song on show.
 TEST_F(ConcertTest, ReloadingAGrownPlaylistRefreshesTheCounter) {
-    std::vector<SongSpec> specs;
-    for (int i = 1; i <= 12; ++i) specs.push_back({.name = "Song " + std::to_string(i), .tempo_normal = 100 + i});
-    const auto ids = add_songs(specs);
+    std::vector<SongSpec> entries;
+    for (int i = 1; i <= 12; ++i) entries.push_back({.name = "Song " + std::to_string(i), .tempo_normal = 100 + i});
+    const auto ids = add_songs(entries);
     Playlist list = add_playlist("Tour", std::vector<qint64>(ids.begin(), ids.begin() + 10));
     tab->load_playlist(list);
     EXPECT_EQ(counter(), "1/10");
@@ -535,10 +535,10 @@ TEST_F(ConcertTest, EveryClickBlinksTheOneDot) {
 
 TEST_F(ConcertTest, LongTextsShrinkToTheirBoxes) {
     tab->resize(480, 278);
-    std::vector<SongSpec> specs;
-    for (int i = 1; i <= 11; ++i) specs.push_back({.name = "Song " + std::to_string(i)});
-    specs.push_back({.name = "Seven Steps to the Harbour Lights at the End of the Night"});
-    const auto ids = add_songs(specs);
+    std::vector<SongSpec> entries;
+    for (int i = 1; i <= 11; ++i) entries.push_back({.name = "Song " + std::to_string(i)});
+    entries.push_back({.name = "Seven Steps to the Harbour Lights at the End of the Night"});
+    const auto ids = add_songs(entries);
     tab->load_dynamic_playlist(ids);
     process_events();
     auto* counter_label = tab->ids().label_concert_song_counter;
