@@ -18,39 +18,10 @@
 #include "appcode/widgets/small_widgets.h"
 #include "queries/db_fixture.h"
 #include "support/test_support.h"
+#include "utils/clickers/clicker_test_support.h"
 
 namespace rvx::test {
 
-// An engine that records every call as text.
-struct RecordingEngine : RytmoClickerBase {
-    std::mutex m;
-    std::vector<std::string> calls;
-    const std::string& name() const override {
-        static const std::string n = "Recording";
-        return n;
-    }
-    static std::string list(const std::vector<int>& v) {
-        std::string s = "[";
-        for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + std::to_string(v[i]);
-        return s + "]";
-    }
-    void rec(std::string s) {
-        std::lock_guard l(m);
-        calls.push_back(std::move(s));
-    }
-    void start(int bpm, const std::vector<int>& c, int d) override {
-        rec("start(" + std::to_string(bpm) + ", " + list(c) + ", " + std::to_string(d) + ")");
-    }
-    void stop() override { rec("stop()"); }
-    void destroy() override { rec("destroy()"); }
-    void set_bpm(int v) override { rec("set_bpm(" + std::to_string(v) + ")"); }
-    void set_clicks(const std::vector<int>& c) override { rec("set_clicks(" + list(c) + ")"); }
-    void set_division(int d) override { rec("set_division(" + std::to_string(d) + ")"); }
-    std::vector<std::string> take() {
-        std::lock_guard l(m);
-        return std::exchange(calls, {});
-    }
-};
 
 using Calls = std::vector<std::string>;
 
