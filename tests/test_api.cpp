@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "api_fixture.h"
-#include "appcode/utils/platform.h"
+#include "support/android_network.h"
 #include "appcode/utils/text_forms.h"
 
 namespace rvx::test {
@@ -407,16 +407,16 @@ TEST_F(ApiTest, CancelAfterTheOutcomeChangesNothing) {
 // ---- network check ---------------------------------------------------------------------------------
 
 TEST_F(ApiTest, NoNetworkOnAndroidSendsNothing) {
-    ScopedRecordingPlatform platform;
+    using State = test::FakeAndroidNetwork::State;
+    test::FakeAndroidNetwork network(State::connected);
     app->device = "android";
     ServerApi::send_list_backups();
     ASSERT_TRUE(wait_done());
     QObject* const sent = app->current_request.data();
-    EXPECT_EQ(platform.calls, std::vector<std::string>{"is_network_connected"});
+    EXPECT_EQ(network.services_asked.size(), 1u);
 
-    for (const bool query_fails : {false, true}) {
-        platform.connected = false;
-        platform.network_query_fails = query_fails;
+    for (const State state : {State::no_network, State::query_fails}) {
+        network.state = state;
         ServerApi::send_list_backups();
         EXPECT_EQ(popup().text, "No network connection");
         EXPECT_EQ(popup().ok_text, "ok");
@@ -427,10 +427,10 @@ TEST_F(ApiTest, NoNetworkOnAndroidSendsNothing) {
     process_events();
     EXPECT_EQ(http.requests().size(), 1u);
 
-    platform.calls.clear();
+    network.services_asked.clear();
     app->device = "linux";
     ServerApi::send_list_backups();
-    EXPECT_TRUE(platform.calls.empty());
+    EXPECT_TRUE(network.services_asked.empty());
     ASSERT_TRUE(wait_done());
 }
 

@@ -10,6 +10,7 @@
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "online_ui_fixture.h"
+#include "support/android_network.h"
 
 namespace rvx::test {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(ScreenPartnersTest, ANetworkQueryThatFailsCountsAsNoNetwork) {
     serve(two_partners());
     app->device = "android";
     platform.name = "android";
-    platform.network_query_fails = true;
+    test::FakeAndroidNetwork network(test::FakeAndroidNetwork::State::query_fails);
     ScreenPartners* screen = open();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(popup().text, "No network connection");
