@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -106,6 +107,14 @@ RVSongOrderList::RVSongOrderList(QWidget* parent) : RecycleList(RecordRowDelegat
     setObjectName(QStringLiteral("rv_playlist_song_list"));
     order_delegate_ = new SongOrderRowDelegate(row_height_, this);
     setItemDelegate(order_delegate_);
+    // Every refresh of the rows in sight: new data, scrolling, a layout change (resizeEvent).
+    connect(model_, &QAbstractItemModel::modelReset, this, &RVSongOrderList::refresh_views);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RVSongOrderList::refresh_views);
+}
+
+void RVSongOrderList::resizeEvent(QResizeEvent* e) {
+    RecycleList::resizeEvent(e);
+    refresh_views();
 }
 
 void RVSongOrderList::populate_table(const std::vector<Json>& elements) {
@@ -125,7 +134,6 @@ void RVSongOrderList::populate_table(const std::vector<Json>& elements) {
     }
     set_data(std::move(rows));
     unselect_all_buttons();
-    refresh_views();
 }
 
 std::vector<qint64> RVSongOrderList::get_current_song_order() const {
