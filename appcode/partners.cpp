@@ -1,6 +1,7 @@
 #include "appcode/partners.h"
 
 #include <QCryptographicHash>
+#include <QImageReader>
 #include <algorithm>
 #include <exception>
 
@@ -10,9 +11,8 @@
 
 namespace rvx {
 
-const std::vector<QString>& PARTNER_LOGO_EXTENSIONS() {
-    static const std::vector<QString> extensions = {"png", "jpg", "jpeg", "gif", "webp", "bmp", "svg"};
-    return extensions;
+bool is_partner_logo_extension(const QString& extension) {
+    return QImageReader::supportedImageFormats().contains(extension.toUtf8());
 }
 
 std::optional<QString> partner_logo_file(const QString& name, const Json& record, const QString& temp_dir) {
@@ -23,8 +23,7 @@ std::optional<QString> partner_logo_file(const QString& name, const Json& record
         return std::nullopt;
     }
     const QString extension = QString::fromStdString(ext->get<std::string>()).toLower();
-    const auto& known = PARTNER_LOGO_EXTENSIONS();
-    if (std::find(known.begin(), known.end(), extension) == known.end()) {
+    if (!is_partner_logo_extension(extension)) {
         debug_print("partner logo of unknown type:", name);
         return std::nullopt;
     }

@@ -20,13 +20,14 @@ struct PartnerTile {
     QString logo_path;
 };
 
-// The extensions a logo file may have, lower case.
-const std::vector<QString>& PARTNER_LOGO_EXTENSIONS();
+// Whether a logo file may have this extension (lower case): it names a picture format that the
+// installed Qt image plugins read (QImageReader::supportedImageFormats).
+bool is_partner_logo_extension(const QString& extension);
 
 // The logo file of a partner record ("img" Base64, "ext") in temp_dir, written at its first use:
 // "partner_" and 16 hex digits of the SHA-256 of the partner's name, then the extension in lower
 // case, so every partner has a name of its own and nothing of the server's text reaches the path.
-// nullopt (and a debug line) for an extension that is no known image extension, a missing or
+// nullopt (and a debug line) for an extension that names no readable format, a missing or
 // undecodable image, or a file that cannot be written.
 std::optional<QString> partner_logo_file(const QString& name, const Json& record, const QString& temp_dir);
 

@@ -1,7 +1,11 @@
 // Partner offers: language filter, per-run cache, logo files in the run's temporary folder.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <gmock/gmock.h>
 #include <set>
 
@@ -139,6 +143,40 @@ TEST_F(PartnersTest, HostileNamesAndExtensionsStayInTheTemporaryFolder) {
     EXPECT_EQ(paths.size(), tiles.size());  // names that clean up alike still get files of their own
     EXPECT_EQ(files().size(), static_cast<qsizetype>(tiles.size()));  // no half-written file left
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(temp.path()).absolutePath() + "/escape.png"));
+}
+
+// Before: a logo whose extension was not one of seven names (ico, xpm, svgz...) dropped its partner.
+TEST_F(PartnersTest, EveryPictureFormatQtReadsIsALogo) {
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    ASSERT_TRUE(formats.contains("ico"));  // Qt's own plugin
+    PartnersList list(*app);
+    list.show_all = true;
+    list.partner_list = Json::object();
+    std::vector<std::string> expected;
+    std::set<QString> written;
+    for (const QByteArray& format : formats) {
+        // A picture of that format where Qt can write one, else the bytes of a PNG.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        if (QImageWriter(&buffer, format).write(picture))
+            written.insert(QString::fromLatin1(format));
+        else
+            bytes = QByteArray::fromBase64(kLogo);
+        list.partner_list[format.toStdString()] = partner({"PL"}, format.toStdString(), bytes.toBase64().toStdString());
+        expected.push_back(format.toStdString());
+    }
+    for (const char* not_a_picture : {"sh", "txt", "html", "exe"})
+        list.partner_list[not_a_picture] = partner({"PL"}, not_a_picture);
+
+    const auto tiles = list.elements();
+    EXPECT_EQ(names(tiles), expected);
+    for (const PartnerTile& tile : tiles) {
+        EXPECT_TRUE(tile.logo_path.endsWith("." + tile.name)) << tile.name.toStdString();
+        if (written.count(tile.name)) EXPECT_FALSE(QImage(tile.logo_path).isNull()) << tile.name.toStdString();
+    }
 }
 
 TEST_F(PartnersTest, RecordsThatCannotBeShownAreLeftOut) {
