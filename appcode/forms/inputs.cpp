@@ -1,7 +1,7 @@
 #include "appcode/forms/inputs.h"
 
-#include <QGuiApplication>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
@@ -91,7 +91,7 @@ void FormLineInput::user_edit(const std::function<void()>& fn) {
     if (!outermost) return;
     const std::optional<InsertionFilter::Replacement> edit = filter_->take_pending();
     if (!edit || QLineEdit::text() != edit->base) return;
-    // Qt has put text, cursor and selection back as they were before the refused edit.
+    // Qt has taken the refused edit back; the kept part replaces what the edit replaced.
     if (edit->length > 0)
         setSelection(edit->start, edit->length);
     else
