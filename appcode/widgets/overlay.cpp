@@ -82,6 +82,9 @@ Overlay::Overlay(QWidget* parent) : QWidget(parent) {
 }
 
 Overlay::~Overlay() {
+    // QWidget's destructor, which runs after this one, may move the focus away from a child.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::inputMethod(), nullptr, this, nullptr);
     fade_.cancel();
     forget(this);
 }
@@ -197,9 +200,9 @@ QRect Overlay::covering_rect() const { return target_ ? target_->rect().adjusted
 
 void Overlay::set_lift(int lift) {
     if (lift == lift_) return;
-    // The overlay reaches lift pixels above its target and its layout keeps to the part below
-    // that reach less as much at the bottom: the content stands lift higher, laid out as before,
-    // and the overlay still covers the whole target.
+    // The overlay reaches lift pixels above its target, and a bottom margin of as much keeps its
+    // layout to the target's height: the content stands lift higher, laid out as before, and the
+    // overlay still covers the whole target.
     lifting_ = true;
     lift_ = lift;
     setContentsMargins(0, 0, 0, lift);
