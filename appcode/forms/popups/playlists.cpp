@@ -252,8 +252,10 @@ PopupPlaylistForm::PopupPlaylistForm(QWidget* w_root, const Json& data_, const Q
     left_ = new QVBoxLayout(left);
     left_->setContentsMargins(0, 0, 0, 0);
     left_->setSpacing(0);
+    // As tall as its caption (36 dp at least) over the 36 dp input: in the column's 64 dp the
+    // input was squeezed and its text cut at the bottom.
     auto* field = new QWidget(left);
-    field->setFixedHeight(static_cast<int>(dp(64)));
+    field->setFixedHeight(static_cast<int>(dp(72)));
     auto* field_column = new QVBoxLayout(field);
     field_column->setContentsMargins(0, 0, 0, 0);
     field_column->setSpacing(0);
