@@ -254,16 +254,21 @@ TEST(Diagnostics, WritersAreRecognised) {
     for (const auto& [line, writes] : cases) EXPECT_EQ(writes_to_a_stream(line), writes) << line;
 }
 
-TEST(Diagnostics, OnlyTheOneWriterWritesToTheStandardStreams) {
+// The lines of the program's files but `allowed` that break a rule, as "file:line: text".
+std::string lines_breaking(const std::function<bool(const QString&)>& breaks, const QString& allowed) {
     std::string found;
     for (const QString& rel : program_files()) {
-        if (rel == "appcode/utils/misc.cpp") continue;
+        if (rel == allowed) continue;
         for_each_line(rel, [&](int n, const QString& text) {
-            if (writes_to_a_stream(text))
+            if (breaks(text))
                 found += rel.toStdString() + ":" + std::to_string(n) + ": " + text.trimmed().toStdString() + "\n";
         });
     }
-    EXPECT_EQ(found, "");
+    return found;
+}
+
+TEST(Diagnostics, OnlyTheOneWriterWritesToTheStandardStreams) {
+    EXPECT_EQ(lines_breaking(writes_to_a_stream, "appcode/utils/misc.cpp"), "");
 }
 
 // JSON text is parsed by parse_json_limited (appcode/utils/json.cpp) alone, so nothing of the
@@ -284,16 +289,6 @@ TEST(Json, ParsersAreRecognised) {
     for (const auto& [line, parses] : cases) EXPECT_EQ(parses_json(line), parses) << line;
 }
 
-TEST(Json, OnlyTheLimitedParseReadsJsonText) {
-    std::string found;
-    for (const QString& rel : program_files()) {
-        if (rel == "appcode/utils/json.cpp") continue;
-        for_each_line(rel, [&](int n, const QString& text) {
-            if (parses_json(text))
-                found += rel.toStdString() + ":" + std::to_string(n) + ": " + text.trimmed().toStdString() + "\n";
-        });
-    }
-    EXPECT_EQ(found, "");
-}
+TEST(Json, OnlyTheLimitedParseReadsJsonText) { EXPECT_EQ(lines_breaking(parses_json, "appcode/utils/json.cpp"), ""); }
 
 }  // namespace
