@@ -37,6 +37,28 @@ std::optional<QString> partner_logo_file(const QString& name, const Json& record
     }
 }
 
+bool is_partner_record(const Json& record) {
+    if (!record.is_object()) return false;
+    for (const char* key : {"img", "ext", "link"})
+        if (const auto it = record.find(key); it == record.end() || !it->is_string()) return false;
+    const auto langs = record.find("langs");
+    if (langs == record.end() || !langs->is_array()) return false;
+    return std::all_of(langs->begin(), langs->end(), [](const Json& code) { return code.is_string(); });
+}
+
+void PartnersList::set_partner_list(const Json& result) {
+    partner_list = Json::object();
+    if (!result.is_object()) return;
+    for (const auto& [name, record] : result.items()) {
+        if (!is_partner_record(record)) {
+            debug_print("partner record incomplete:", name);
+            continue;
+        }
+        Json& kept = partner_list[name];
+        for (const char* key : {"langs", "img", "ext", "link"}) kept[key] = record.at(key);
+    }
+}
+
 bool PartnersList::cache_empty(const MainApp& app) {
     return !app.partners_cached.is_object() || app.partners_cached.empty();
 }
@@ -58,17 +80,15 @@ std::vector<PartnerTile> PartnersList::elements() {
     if (!partner_list.is_object()) return tiles;
     for (const auto& [key, record] : partner_list.items()) {
         const QString name = QString::fromStdString(key);
-        if (!record.is_object()) continue;
-        const auto langs = record.find("langs");
-        const auto link = record.find("link");
-        if (langs == record.end() || !langs->is_array() || link == record.end() || !link->is_string()) {
+        if (!is_partner_record(record)) {
             debug_print("partner record incomplete:", name);
             continue;
         }
-        if (!show_all && std::find(langs->begin(), langs->end(), Json(lang)) == langs->end()) continue;
+        const Json& langs = record.at("langs");
+        if (!show_all && std::find(langs.begin(), langs.end(), Json(lang)) == langs.end()) continue;
         const auto logo = partner_logo_file(name, record, app_.temp_dir);
         if (!logo) continue;
-        tiles.push_back({name, QString::fromStdString(link->get<std::string>()), *logo});
+        tiles.push_back({name, QString::fromStdString(record.at("link").get<std::string>()), *logo});
     }
     return tiles;
 }

@@ -33,7 +33,7 @@ std::vector<std::string> names(const std::vector<PartnerTile>& tiles) {
 class PartnersCaller : public QObject, public ApiPartnersCaller {
 public:
     explicit PartnersCaller(MainApp& app) : list(app) {}
-    void set_partner_list(const Json& result) override { list.partner_list = result; }
+    void set_partner_list(const Json& result) override { list.set_partner_list(result); }
     void show_elements() override { tiles = list.elements(); }
     PartnersList list;
     std::vector<PartnerTile> tiles;
@@ -199,6 +199,46 @@ TEST_F(PartnersTest, RecordsThatCannotBeShownAreLeftOut) {
     PartnersList nothing(*app);  // a toggle before any list arrived
     nothing.toggle_show_all("down");
     EXPECT_TRUE(nothing.elements().empty());
+}
+
+// The reply's result is taken record by record: only what makes a tile is copied, so nothing
+// else of the reply, however deep, reaches the list or the cache.
+TEST_F(PartnersTest, OnlyWhatMakesATileIsTakenFromTheReply) {
+    Json extra = partner({"PL"});
+    extra["offer"] = nested_arrays_value(100000);  // built here: a parse would refuse it
+    Json deep_langs = partner({"PL"});
+    deep_langs["langs"].push_back(nested_arrays_value(100000));
+    Json result = Json::object();
+    result.get_ref<Json::object_t&>().reserve(4);  // a growing object copies its members
+    result["A"] = std::move(extra);
+    result["deep langs"] = std::move(deep_langs);
+    result["not a record"] = nested_arrays_value(100000);
+    result["B"] = partner({"EN"});
+    PartnersCaller screen(*app);
+    screen.set_partner_list(result);
+    EXPECT_EQ(screen.list.partner_list, Json({{"A", partner({"PL"})}, {"B", partner({"EN"})}}));
+    screen.show_elements();
+    EXPECT_THAT(names(screen.tiles), ElementsAre("A"));
+    EXPECT_EQ(app->partners_cached, screen.list.partner_list);
+}
+
+// A reply nesting past the depth limit is no list; one at the limit gives its good records.
+TEST_F(PartnersTest, DeepRepliesThroughTheServer) {
+    const std::string good = R"("B": )" + partner({"PL"}).dump();
+    const std::pair<std::size_t, const char*> depths[] = {{JSON_DEPTH_LIMIT + 1, "UNKNOWN"}, {100000, "UNKNOWN"},
+                                                          {JSON_DEPTH_LIMIT, "Plase wait"}};
+    for (const auto& [depth, text] : depths) {
+        SCOPED_TRACE(depth);
+        // {"result": {"A": {"langs": [[[...]]]}, "B": ...}}: three levels around the arrays.
+        http.reply("GET", "/partners/list/",
+                   CannedReply{200, R"({"result": {"A": {"langs": )" + nested_arrays(depth - 3) + "}, " + good + "}}",
+                               "application/json", {{"Connection", "close"}}});
+        PartnersCaller screen(*app);
+        ServerApi::send_list_partners(&screen);
+        ASSERT_TRUE(wait_done());
+        EXPECT_EQ(popup().text, text);
+        EXPECT_EQ(names(screen.tiles), depth == JSON_DEPTH_LIMIT ? std::vector<std::string>{"B"} : std::vector<std::string>{});
+    }
 }
 
 }  // namespace
