@@ -28,6 +28,10 @@ bool is_integer(const Json& v) {
 
 qint64 integer(const Json& v) { return v.get<qint64>(); }
 
+bool is_reserved_playlist_id(qint64 id) {
+    return id >= PlaylistQueries::DYNAMIC_ALL && id <= PlaylistQueries::DYNAMIC_FAVORITES;
+}
+
 void check_known_members(const ModelMeta& model, const Json& row, const std::string& where) {
     for (const auto& [key, value] : row.items())
         if (!model.has_column(key)) fault(where, "unknown member " + key);
@@ -150,15 +154,28 @@ BackupLibrary parse_backup_document(const Json& document) {
     // Inserted last, so the ids the database gives them are none that a song of the document names.
     for (Json& row : songs_without_id) library.songs.push_back(std::move(row));
     std::set<qint64> playlist_ids;
+    std::vector<Json> playlists_without_id;
     for (size_t i = 0; i < playlists->size(); ++i) {
         const std::string where = "playlist " + std::to_string(i + 1);
         const Json& row = playlists->at(i);
         if (!row.is_object()) fault(where, "not an object");
-        const qint64 id = *positive_id(row, true, where);
-        if (id >= PlaylistQueries::DYNAMIC_ALL && id <= PlaylistQueries::DYNAMIC_FAVORITES)
-            fault(where, "id is reserved for the dynamic playlists");
-        if (!playlist_ids.insert(id).second) fault(where, "id is not unique");
+        const std::optional<qint64> id = positive_id(row, false, where);
+        if (!id) {
+            playlists_without_id.push_back(checked_playlist(row, where));
+            continue;
+        }
+        if (is_reserved_playlist_id(*id)) fault(where, "id is reserved for the dynamic playlists");
+        if (!playlist_ids.insert(*id).second) fault(where, "id is not unique");
         library.playlists.push_back(checked_playlist(row, where));
+    }
+    // Given the ids after the highest of the document, as the database would, but never one of the
+    // dynamic playlists'.
+    qint64 next = playlist_ids.empty() ? 1 : *playlist_ids.rbegin() + 1;
+    for (Json& row : playlists_without_id) {
+        while (is_reserved_playlist_id(next)) ++next;
+        if (next == INT64_MAX) fault("playlists", "no id left");
+        row["id"] = next++;
+        library.playlists.push_back(std::move(row));
     }
     return library;
 }

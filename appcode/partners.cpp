@@ -1,7 +1,10 @@
 #include "appcode/partners.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QImageReader>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <algorithm>
 #include <exception>
 
@@ -12,8 +15,19 @@
 namespace rvx {
 
 bool is_partner_logo_extension(const QString& extension) {
-    return QImageReader::supportedImageFormats().contains(extension.toUtf8());
+    if (QImageReader::supportedImageFormats().contains(extension.toUtf8())) return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile("logo." + extension, QMimeDatabase::MatchExtension);
+    return QImageReader::supportedMimeTypes().contains(type.name().toUtf8());
 }
+
+namespace {
+
+// An extension that names no type at all ("jfif" where the MIME database lacks it).
+bool is_unknown_extension(const QString& extension) {
+    return QMimeDatabase().mimeTypeForFile("logo." + extension, QMimeDatabase::MatchExtension).isDefault();
+}
+
+}  // namespace
 
 std::optional<QString> partner_logo_file(const QString& name, const Json& record, const QString& temp_dir) {
     const auto img = record.find("img");
@@ -23,18 +37,27 @@ std::optional<QString> partner_logo_file(const QString& name, const Json& record
         return std::nullopt;
     }
     const QString extension = QString::fromStdString(ext->get<std::string>()).toLower();
-    if (!is_partner_logo_extension(extension)) {
+    const bool by_content = !is_partner_logo_extension(extension) && is_unknown_extension(extension);
+    if (!by_content && !is_partner_logo_extension(extension)) {
         debug_print("partner logo of unknown type:", name);
         return std::nullopt;
     }
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex();
     const QString stem = "partner_" + QString::fromLatin1(digest.left(16));
+    QString path;
     try {
-        return base64_image_to_temp_file(stem, QString::fromStdString(img->get<std::string>()), extension, temp_dir);
+        path = base64_image_to_temp_file(stem, QString::fromStdString(img->get<std::string>()), extension, temp_dir);
     } catch (const std::exception& e) {
         debug_print("partner logo not written:", name, e.what());
         return std::nullopt;
     }
+    // Under an extension nothing knows, the picture must be one Qt reads by its content.
+    if (by_content && !QImageReader(path).canRead()) {
+        debug_print("partner logo of unknown type:", name);
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return path;
 }
 
 bool is_partner_record(const Json& record) {

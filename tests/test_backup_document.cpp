@@ -187,7 +187,6 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"playlist_reserved_all", "/playlists/0/id", 10000},
         Fault{"playlist_reserved_favorites", "/playlists/0/id", 10003},
         Fault{"playlist_id_zero", "/playlists/0/id", 0},
-        Fault{"playlist_id_missing", "/playlists/0/id", nullptr, true},
         Fault{"playlist_name_number", "/playlists/0/name", 5},
         Fault{"description_number", "/playlists/0/description", 5},
         Fault{"description_null", "/playlists/0/description", nullptr},
@@ -248,7 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
              "is_cover": false, "favorite": false, "tempo_normal": 30, "tempo_concert": 300, "count_to": 12,
              "division": 16, "click_order": [0, 1, 2, 3], "cdate": "2024-03-01 18:22:05.123456",
              "mdate": "2024-03-01 18:22:05"})")},
-        Kept{{"song_id_null", "/songs/0/id", nullptr}, "/songs/1/id", 10}),
+        Kept{{"song_id_null", "/songs/0/id", nullptr}, "/songs/1/id", 10},
+        Kept{{"playlist_without_id", "/playlists/0/id", nullptr, true}, "/playlists/0/id", 1},
+        Kept{{"playlist_id_null", "/playlists/0/id", nullptr}, "/playlists/0/id", 1}),
     [](const auto& info) { return std::string(info.param.change.label); });
 
 TEST_F(BackupTest, RestoredOddValuesReadAsTheProgramReadsThem) {
@@ -311,6 +312,23 @@ TEST_F(BackupTest, DeepValuesInRowsAreRefusedBeforeTheRowIsCopied) {
         EXPECT_THROW(load_backup(document), BackupDocumentError);
         EXPECT_EQ(library(), filled);
     }
+}
+
+// Playlists without id follow the highest id of the document and never take a dynamic playlist's.
+TEST_F(BackupTest, PlaylistsWithoutIdSkipTheReservedIds) {
+    Json document = valid_document();
+    document["playlists"][0]["id"] = 9999;
+    for (const char* name : {"R", "S"}) {
+        Json row = document["playlists"][0];
+        row.erase("id");
+        row["name"] = name;
+        document["playlists"].push_back(row);
+    }
+    load_backup(document);
+    std::vector<std::pair<qint64, std::string>> stored;
+    for (const Json& row : library().at("playlists")) stored.emplace_back(row.at("id"), row.at("name"));
+    using Row = std::pair<qint64, std::string>;
+    EXPECT_THAT(stored, ::testing::ElementsAre(Row{9999, "P"}, Row{10004, "R"}, Row{10005, "S"}));
 }
 
 TEST_F(BackupTest, DuplicatePlaylistIdsAndNamesTheDatabaseRefusesLoseNothing) {

@@ -179,6 +179,30 @@ TEST_F(PartnersTest, EveryPictureFormatQtReadsIsALogo) {
     }
 }
 
+// Extensions that are no plugin's format name: one the MIME database gives a picture type Qt
+// reads, and one nothing knows, taken when Qt reads the picture by its content.
+TEST_F(PartnersTest, OtherNamesOfReadableFormatsAreLogos) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(QImageWriter(&buffer, "jpeg").write(picture));
+    const std::string jpeg64 = jpeg.toBase64().toStdString();
+    const std::string text64 = QByteArray("not a picture").toBase64().toStdString();
+    PartnersList list(*app);
+    list.show_all = true;
+    list.partner_list = Json{{"jpe", partner({"PL"}, "jpe", jpeg64)},
+                             {"jfif", partner({"PL"}, "JFIF", jpeg64)},
+                             {"jfif text", partner({"PL"}, "jfif", text64)},
+                             {"unknown text", partner({"PL"}, "qqq", text64)},
+                             {"sh picture", partner({"PL"}, "sh", jpeg64)}};
+    const auto tiles = list.elements();
+    EXPECT_THAT(names(tiles), ElementsAre("jpe", "jfif"));
+    for (const PartnerTile& tile : tiles) EXPECT_FALSE(QImage(tile.logo_path).isNull()) << tile.name.toStdString();
+    EXPECT_EQ(files().size(), 2) << "a refused logo leaves no file";
+}
+
 TEST_F(PartnersTest, RecordsThatCannotBeShownAreLeftOut) {
     PartnersList list(*app);
     list.show_all = true;
