@@ -192,7 +192,7 @@ void LegacyClicker::_start_clicker(WorkerClock::time_point started) {
             if (count >= 1 && count <= static_cast<int>(clicks_params.size())) strength = clicks_params[count - 1];
             else if (!clicks_params.empty()) strength = clicks_params.back();  // past the end of a shortened pattern
             if (strength > 0) {
-                play(strength);
+                if (player_) player_->play_at(strength, due);  // sounds at its deadline's sample, however late we woke
                 visual_clicker_update(count, strength);
             }
             if (count >= count_to) count = 0;

@@ -29,7 +29,7 @@ public:
 };
 
 // The click engine that needs no native module: a worker thread sleeps until each click's deadline
-// and plays the sounds through the sound player.
+// and hands the sound player each click with its deadline, at whose sample the player places it.
 class LegacyClicker final : public RytmoClickerBase {
 public:
     static inline const std::string NAME = "Legacy Rytmoclicker";

@@ -123,7 +123,8 @@ public:
             if (i == id) return true;
         return false;
     }
-    void play(int id) override {
+    // Records when it is called, on the worker clock (not the time asked for).
+    void play_at(int id, Clock::time_point) override {
         const auto at = (clock_ ? *clock_ : WorkerClock::steady()).now();
         std::lock_guard<std::mutex> lock(mutex_);
         plays_.push_back({id, at});
