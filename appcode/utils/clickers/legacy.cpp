@@ -98,11 +98,19 @@ void LegacyClicker::play(int strength) {
 void LegacyClicker::start(int bpm_value, const std::vector<int>& clicks, int division_value) {
     debug_print("Legacy RytmoClicker starting");
     end_worker();  // never two workers
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     bpm = bpm_value;
     count_to = static_cast<int>(clicks.size());
     clicks_params = clicks;
     division = division_value;
+    // Without an output the click would play in silence: say so, as the native engines do, and stay
+    // stopped.
+    output_ok_ = player_ && player_->has_output();
+    if (!output_ok_) {
+        lock.unlock();
+        show_output_error();
+        return;
+    }
     running = true;
     worker_active_ = true;
     // The grid is anchored at the call, not at whenever the new thread first runs.
@@ -147,6 +155,11 @@ void LegacyClicker::set_division(int value) {
         division = value;
     }
     wake_.notify_all();
+}
+
+bool LegacyClicker::output_ok() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_ok_;
 }
 
 bool LegacyClicker::worker_running() const {
