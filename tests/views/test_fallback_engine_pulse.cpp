@@ -2,12 +2,10 @@
 // working output, play sounds and nothing is reported.
 #include <gtest/gtest.h>
 
-#include <QScrollArea>
 #include <QTest>
 
 #include "appcode/utils/clickers/legacy.h"
 #include "appcode/views/metronome/metronome_tab.h"
-#include "appcode/views/screens/preferences_screen.h"
 #include "support/pulse_server.h"
 #include "views/app_fixture.h"
 
@@ -24,16 +22,9 @@ TEST_F(FallbackEnginePulse, PlaySoundsTheClicksAndReportsNothing) {
     ASSERT_TRUE(recorder.ok());
     ASSERT_TRUE(test::wait_until([&] { return recorder.samples() >= 4800; }, 10000));
     build();
-    ASSERT_NE(show_tab("tab_settings"), nullptr);
-    auto* prefs = open_screen<ScreenPreferences>("screen_preferences");
-    ASSERT_NE(prefs, nullptr);
-    PreferencesDescriptionSwitch* row = prefs->row("legacy_clicker_engine");
-    prefs->findChild<QScrollArea*>("preferences_scroll")->ensureWidgetVisible(row);
-    QTest::mouseClick(row->button(), Qt::LeftButton);
+    flip_preference("legacy_clicker_engine");
     auto engine = std::dynamic_pointer_cast<LegacyClicker>(app->AudioClickerClass);
     ASSERT_NE(engine, nullptr);
-    prefs->back();
-    current_screen();
     auto* tab = qobject_cast<MetronomeTabbedPanelItem*>(show_tab("metronome_tab"));
     ASSERT_NE(tab, nullptr);
     EXPECT_LT(recorder.peak(), 0.01f);

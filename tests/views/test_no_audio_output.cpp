@@ -3,7 +3,6 @@
 // the metronome tab stays stopped.
 #include <gtest/gtest.h>
 
-#include <QScrollArea>
 #include <QTest>
 #include <cstdlib>
 
@@ -11,7 +10,6 @@
 #include "appcode/utils/clickers/legacy.h"
 #include "appcode/utils/sound_player.h"
 #include "appcode/views/metronome/metronome_tab.h"
-#include "appcode/views/screens/preferences_screen.h"
 #include "appcode/views/settings/settings_tab.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/flashing_point.h"
@@ -53,18 +51,9 @@ protected:
 };
 
 TEST_F(NoAudioOutput, TheFallbackEngineSaysSoAndTheMetronomeTabStaysStopped) {
-    // "Use legacy sound engine" switched on, as a user does: from the settings tab, then back to the
-    // metronome tab.
-    ASSERT_NE(show_tab("tab_settings"), nullptr);
-    auto* prefs = open_screen<ScreenPreferences>("screen_preferences");
-    ASSERT_NE(prefs, nullptr);
-    PreferencesDescriptionSwitch* row = prefs->row("legacy_clicker_engine");
-    prefs->findChild<QScrollArea*>("preferences_scroll")->ensureWidgetVisible(row);
-    QTest::mouseClick(row->button(), Qt::LeftButton);
+    flip_preference("legacy_clicker_engine");
     auto engine = std::dynamic_pointer_cast<LegacyClicker>(app->AudioClickerClass);
     ASSERT_NE(engine, nullptr);
-    prefs->back();
-    current_screen();
     auto* tab = qobject_cast<MetronomeTabbedPanelItem*>(show_tab("metronome_tab"));
     ASSERT_NE(tab, nullptr);
 
