@@ -1,9 +1,39 @@
 #include "appcode/views/screen_manager.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 
 namespace rvx {
+
+namespace {
+
+bool is_input(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::Gesture:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 Screen::Screen(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
 
@@ -63,6 +93,8 @@ void ScreenManager::set_current(const QString& name) {
     veil->show();
     veil->raise();
     veil_ = veil;
+    // The new screen is built (init) only at the fade's end: until then its input is held off.
+    qApp->installEventFilter(this);
     QPointer<QGraphicsOpacityEffect> veil_effect(effect);
     fade_ = Clock::instance().animate(
         transition.duration,
@@ -72,7 +104,16 @@ void ScreenManager::set_current(const QString& name) {
         [this] { finish_transition(); }, this);
 }
 
+bool ScreenManager::eventFilter(QObject* watched, QEvent* e) {
+    if (entering_ && is_input(e->type()) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == entering_ || entering_->isAncestorOf(widget)) return true;
+    }
+    return QStackedWidget::eventFilter(watched, e);
+}
+
 void ScreenManager::finish_transition() {
+    qApp->removeEventFilter(this);
     if (veil_) veil_->deleteLater();
     veil_ = nullptr;
     fade_ = ClockEvent();

@@ -26,7 +26,8 @@ signals:
 
 
 // Holds the screens by name and fades from one to the next (Clock::animate, so a ManualClock drives
-// the fade in tests).
+// the fade in tests). A screen takes no input until its on_enter() has run at the end of its fade:
+// presses, touches, wheel turns and keys meant for it during the fade are dropped.
 class ScreenManager : public QStackedWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,9 @@ public:
     bool transition_running() const;
 
     FadeTransition transition;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void finish_transition();
