@@ -74,6 +74,7 @@ void ScreenManager::set_current(const QString& name) {
         finish_transition();
     }
     QWidget* previous = currentWidget();
+    if (auto* left = qobject_cast<Screen*>(previous)) left->has_entered_ = true;
     QPixmap picture;
     if (previous && isVisible() && transition.duration > 0) picture = previous->grab();
     setCurrentWidget(next);
@@ -93,8 +94,8 @@ void ScreenManager::set_current(const QString& name) {
     veil->show();
     veil->raise();
     veil_ = veil;
-    // The new screen is built (init) only at the fade's end: until then its input is held off.
-    qApp->installEventFilter(this);
+    // A new screen is built (init) only at the fade's end: until then its input is held off.
+    if (!next->has_entered_) qApp->installEventFilter(this);
     QPointer<QGraphicsOpacityEffect> veil_effect(effect);
     fade_ = Clock::instance().animate(
         transition.duration,
@@ -105,7 +106,7 @@ void ScreenManager::set_current(const QString& name) {
 }
 
 bool ScreenManager::eventFilter(QObject* watched, QEvent* e) {
-    if (entering_ && is_input(e->type()) && watched->isWidgetType()) {
+    if (entering_ && !entering_->has_entered_ && is_input(e->type()) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget == entering_ || entering_->isAncestorOf(widget)) return true;
     }
@@ -119,6 +120,7 @@ void ScreenManager::finish_transition() {
     fade_ = ClockEvent();
     if (Screen* s = entering_) {
         entering_ = nullptr;
+        s->has_entered_ = true;
         s->on_enter();
         emit s->entered();
     }
