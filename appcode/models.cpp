@@ -721,6 +721,13 @@ void initialize_connection_to_db(const QString& persistent_folder) {
 
 QString database_path() { return db_state().path; }
 
+void close_database_connection() {
+    const DbState& st = db_state();
+    if (st.connection_name.isEmpty()) return;
+    QSqlDatabase db = QSqlDatabase::database(st.connection_name, false);
+    db.close();
+}
+
 namespace {
 // The database logger in debug mode: each statement as it starts, without its bound values.
 void trace_statements(const QSqlDatabase& db) {
