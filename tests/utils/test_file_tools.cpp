@@ -9,6 +9,7 @@
 
 #include "appcode/utils/file_tools.h"
 #include "appcode/utils/main_app.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 using namespace rvx;
@@ -237,13 +238,8 @@ TEST(SetFileAsideFailure, AFolderThatCannotBeWrittenThrowsAndChangesNothing) {
     QTemporaryDir dir;
     const QString file = dir.filePath("data.db");
     ASSERT_TRUE(write_bytes(file, "bytes"));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    struct Restore {
-        QString path;
-        ~Restore() { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
-    } restore{dir.path()};
-    if (write_bytes(dir.filePath("probe"), "x"))
-        GTEST_SKIP() << "a folder without write permission takes writes here (run as root)";
+    const test::ReadOnlyFolder read_only(dir.path());
+    ASSERT_TRUE(read_only.refuses_writes());
     EXPECT_THROW(set_file_aside(file, "damaged", kWhen, kSuffixes), SetAsideError);
     EXPECT_EQ(read(file), "bytes");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"data.db"});

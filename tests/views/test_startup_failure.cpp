@@ -25,6 +25,7 @@
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/small_widgets.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 using namespace rvx;
@@ -125,24 +126,7 @@ QStringList files_starting(const QString& folder, const QString& prefix) {
     return QDir(folder).entryList({prefix + "*"}, QDir::Files, QDir::Name);
 }
 
-// A folder without write permission while alive; refuses_writes() is false where permissions do
-// not bind (as for root).
-struct ReadOnlyFolder {
-    QString path;
-    explicit ReadOnlyFolder(const QString& folder) : path(folder) {
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
-    }
-    ~ReadOnlyFolder() { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
-    bool refuses_writes() const {
-        QFile probe(path + "/probe");
-        if (!probe.open(QIODevice::WriteOnly)) return true;
-        probe.close();
-        probe.remove();
-        return false;
-    }
-};
-constexpr const char* kPermissionsDoNotBind = "a folder without write permission takes writes here (run as root)";
+using test::ReadOnlyFolder;
 
 enum class Cause { damaged_database, folder_is_a_file, missing_module };
 
@@ -322,7 +306,7 @@ TEST(StartupFailure, ADamagedFileThatCannotBeSetAsideIsShownAndLeftAsItWas) {
     const QString db = dir + "/rytmovex.db";
     ASSERT_TRUE(write_file(db, kNotes));
     const ReadOnlyFolder read_only(dir);
-    if (!read_only.refuses_writes()) GTEST_SKIP() << kPermissionsDoNotBind;
+    ASSERT_TRUE(read_only.refuses_writes());
     std::vector<std::vector<QString>> answers;
     QString last_message;
     const FailedStart r = run_failing_start({480, 320}, dir, [&](QWidget&, ErrorsBox& box) {
@@ -346,7 +330,7 @@ TEST(StartupFailure, ADamagedFileThatCannotBeSetAsideIsShownAndLeftAsItWas) {
 TEST(StartupFailure, AFolderThatCannotBeWrittenIsNamedAndOnlyClosingIsOffered) {
     const QString dir = test::sandbox_dir() + "/read-only-folder";
     const ReadOnlyFolder read_only(dir);
-    if (!read_only.refuses_writes()) GTEST_SKIP() << kPermissionsDoNotBind;
+    ASSERT_TRUE(read_only.refuses_writes());
     const FailedStart r = run_failing_start({480, 320}, dir, [](QWidget&, ErrorsBox& box) {
         QTest::mousePress(box.ok_button(), Qt::LeftButton);
     });
