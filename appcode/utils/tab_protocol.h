@@ -7,6 +7,7 @@
 #include <vector>
 
 class QObject;
+class QWidget;
 
 namespace rvx {
 
@@ -72,13 +73,6 @@ public:
     virtual std::optional<bool> connected() const = 0;
 };
 
-// A tab whose playback the visual clicker shows; "metronome" or "concert".
-class TabMetronomeMode {
-public:
-    virtual ~TabMetronomeMode() = default;
-    virtual std::string metronome_mode() const = 0;
-};
-
 // The owner of a click pattern edited through its beat dots (metronome tab, song editor).
 class ClicksParamsHandler {
 public:
@@ -105,6 +99,25 @@ public:
     virtual ~BeatDot() = default;
     virtual void _lit() = 0;               // dims its row, lights itself
     virtual void _blink(int strength) = 0;  // light colour of strength for a moment
+};
+
+// The two ways a tab shows its playback; the visual clicker asks once, when it is made, and
+// keeps what it is given.
+
+// A row of beat dots whose dot of each beat lights in turn (the metronome tab).
+class TabBeatDotRow {
+public:
+    virtual ~TabBeatDotRow() = default;
+    // The widget whose layout holds the BeatDots in beat order, or nullptr.
+    virtual QWidget* beat_dot_row() const = 0;
+};
+
+// One dot that blinks in the colour of each click's strength (the concert tab).
+class TabBlinkingDot {
+public:
+    virtual ~TabBlinkingDot() = default;
+    // The dot (a widget), or nullptr.
+    virtual BeatDot* blinking_dot() const = 0;
 };
 
 }  // namespace rvx

@@ -14,7 +14,6 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
-#include "appcode/widgets/flashing_point.h"
 #include "appcode/widgets/prompt_box.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -138,12 +137,9 @@ void PopupSongForm::build_layout() {
     division_parent_ = fixed_box("division", "division_selector_parent")->column;
     row2->addStretch(1);
 
-    flashing_points_ = new QWidget(form);
+    flashing_points_ = new BeatDotRow(this, form);
     flashing_points_->setObjectName(QStringLiteral("layout_edit_song_flashing_points"));
     flashing_points_->setFixedHeight(static_cast<int>(dp(72)));
-    auto* dots = new QHBoxLayout(flashing_points_);
-    dots->setContentsMargins(0, 0, 0, 0);
-    dots->setSpacing(0);
     form_layout_->addWidget(flashing_points_);
     form_layout_->addStretch(1);
 }
@@ -220,16 +216,7 @@ void PopupSongForm::set_clicks_params_item(int index, int strength) {
 
 void PopupSongForm::on_clicks_params() { _draw_flashing_points(); }
 
-void PopupSongForm::_draw_flashing_points() {
-    for (FlashingPointLabel* dot : FlashingPointLabel::row_dots(flashing_points_)) {
-        dot->hide();
-        dot->setParent(nullptr);  // out of the row at once; the tapped dot may still be in its handler
-        dot->deleteLater();
-    }
-    auto* layout = static_cast<QHBoxLayout*>(flashing_points_->layout());
-    for (int i = 0; i < static_cast<int>(clicks_params_.size()); ++i)
-        layout->addWidget(new FlashingPointLabel(clicks_params_[static_cast<size_t>(i)], this, i, true, flashing_points_), 1);
-}
+void PopupSongForm::_draw_flashing_points() { flashing_points_->draw(clicks_params_); }
 
 void PopupSongForm::show_failure(const QString& what, const QString& reason) {
     Json errors = Json::object();

@@ -12,6 +12,7 @@
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/widgets/beat_dot_row.h"
 #include "appcode/widgets/overlay.h"
 
 class QBoxLayout;
@@ -76,7 +77,7 @@ public:
     FormDropDownTrigger* count_to_selector() const { return count_to_selector_; }
     FormDropDownTrigger* division_selector() const { return division_selector_; }
     ActionRow* action_row() const { return action_row_; }
-    QWidget* flashing_points() const { return flashing_points_; }
+    BeatDotRow* flashing_points() const { return flashing_points_; }
 
 protected:
     // The row of action buttons: Close, delete and Save here.
@@ -105,7 +106,7 @@ private:
     QVBoxLayout* division_parent_ = nullptr;
     FormDropDownTrigger* count_to_selector_ = nullptr;
     FormDropDownTrigger* division_selector_ = nullptr;
-    QWidget* flashing_points_ = nullptr;  // layout_edit_song_flashing_points
+    BeatDotRow* flashing_points_ = nullptr;  // layout_edit_song_flashing_points
     ActionRow* action_row_ = nullptr;
 };
 

@@ -44,17 +44,15 @@ private:
 };
 
 VisualClicker::VisualClicker(QObject* root) : root_(root) {
-    const auto* tab = dynamic_cast<const TabMetronomeMode*>(root);
-    const std::string mode = tab ? tab->metronome_mode() : std::string();
     QWidget* container = nullptr;
-    if (mode == "metronome") {
+    if (const auto* tab = dynamic_cast<const TabBeatDotRow*>(root)) {
         debug_print("root to metronom");
         flashing_function_ = Route::metronome;
-        container = root->findChild<QWidget*>(QStringLiteral("layout_metronome_flashing_points"));
-    } else if (mode == "concert") {
+        container = tab->beat_dot_row();
+    } else if (const auto* tab = dynamic_cast<const TabBlinkingDot*>(root)) {
         debug_print("root to koncert");
         flashing_function_ = Route::concert;
-        container = root->findChild<QWidget*>(QStringLiteral("layout_concert_flashing_point"));
+        container = dynamic_cast<QWidget*>(tab->blinking_dot());
     } else {
         debug_print("root nie ma punktów");
     }

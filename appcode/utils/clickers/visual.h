@@ -16,8 +16,8 @@ class VisualClicker {
 public:
     enum class Route { none, metronome, concert };
 
-    // root offers TabMetronomeMode; its children with the object names of the mode's ids are the
-    // targets. Main thread.
+    // root offers TabBeatDotRow or TabBlinkingDot: the row or the dot it gives now is the target
+    // for good; a root offering neither shows nothing. Main thread.
     explicit VisualClicker(QObject* root);
     virtual ~VisualClicker();
     VisualClicker(const VisualClicker&) = delete;

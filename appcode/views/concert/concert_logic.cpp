@@ -5,7 +5,7 @@
 
 #include "appcode/const.h"
 #include "appcode/forms/popups/song_pattern.h"
-#include "appcode/utils/metronome_bounds.h"
+#include "appcode/views/metre_state.h"
 
 namespace rvx {
 

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 #include "appcode/const.h"
 #include "appcode/forms/popups/songs.h"
@@ -11,7 +10,6 @@
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
-#include "appcode/utils/metronome_bounds.h"
 #include "appcode/utils/misc.h"
 #include "appcode/views/concert/concert_logic.h"
 #include "appcode/views/concert/playlist_picker.h"
@@ -30,13 +28,13 @@ const QColor kCounterGrey = QColor::fromRgbF(0.7, 0.7, 0.7, 1);
 
 ConcertTabbedPanelItem::ConcertTabbedPanelItem(QWidget* parent)
     : QWidget(parent),
+      // A step pedal let go ends nothing: this tab has no hold to repeat.
       command_mapping_(build_concert_command_mapping({[this] { play_pause(); }, [this] { button_minus(); },
-                                                      [this] { button_plus(); }, [this] { stop_hold_button(); }})),
-      current_tempo_(MetronomeConst::DEFAULT_TEMPO),
-      count_to_(MetronomeConst::DEFAULT_COUNT),
-      clicks_params_(MetronomeConst::get_initial_click_order()),
-      current_division_(MetronomeConst::DEFAULT_DIVISION) {
+                                                      [this] { button_plus(); }, [] {}})) {
     build_layout();
+    using Self = ConcertTabbedPanelItem;
+    metre_.forward_changes(this, &Self::current_tempo_changed, &Self::count_to_changed, &Self::current_division_changed,
+                           &Self::clicks_params_changed);
     connect(this, &ConcertTabbedPanelItem::current_tempo_changed, this, &ConcertTabbedPanelItem::on_current_tempo,
             Qt::DirectConnection);
     connect(this, &ConcertTabbedPanelItem::tempo_mode_changed, this, &ConcertTabbedPanelItem::on_tempo_mode,
@@ -198,15 +196,7 @@ void ConcertTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
     if (current_song_.empty()) return;
     bool playing = force_stop.value_or(false) ? false : !play_;
     if (playing) {
-        if (auto e = engine()) {
-            e->start(current_tempo_, clicks_params_, current_division_);
-            // An engine whose output does not play must not leave the tab "playing" in silence;
-            // the engine itself tells the user why.
-            if (!e->output_ok()) {
-                playing = false;
-                e->stop();
-            }
-        }
+        if (auto e = engine()) playing = metre_.start_engine(*e);
     } else if (auto e = engine()) {
         e->stop();
     }
@@ -236,33 +226,7 @@ void ConcertTabbedPanelItem::_close_all_popups() {
 }
 
 // ---- Properties -------------------------------------------------------------------------------------
-void ConcertTabbedPanelItem::set_current_tempo(long long value) {
-    const int v = clamp_tempo(value);
-    if (v == current_tempo_) return;
-    current_tempo_ = v;
-    emit current_tempo_changed(v);
-}
-
-void ConcertTabbedPanelItem::set_count_to(long long value) {
-    const int v = clamp_count(value);
-    if (v == count_to_) return;
-    count_to_ = v;
-    emit count_to_changed(v);
-}
-
-void ConcertTabbedPanelItem::set_current_division(int value) {
-    if (!is_allowed_division(value))
-        throw std::invalid_argument("division " + std::to_string(value) + " is not one of 3, 4, 6, 8, 12, 16");
-    if (value == current_division_) return;
-    current_division_ = value;
-    emit current_division_changed(value);
-}
-
-void ConcertTabbedPanelItem::set_clicks_params(std::vector<int> value) {
-    if (value == clicks_params_) return;
-    clicks_params_ = std::move(value);
-    emit clicks_params_changed();
-}
+BeatDot* ConcertTabbedPanelItem::blinking_dot() const { return ids_.layout_concert_flashing_point; }
 
 void ConcertTabbedPanelItem::set_tempo_mode(const QString& value) {
     if (value == tempo_mode_) return;
@@ -276,11 +240,6 @@ void ConcertTabbedPanelItem::set_current_song(Json song, bool refresh) {
     emit current_song_changed();
 }
 
-QString ConcertTabbedPanelItem::get_division_label(int division) {
-    const std::string* label = MetronomeConst::division_label(division);
-    return label ? QString::fromStdString(*label) : QString();
-}
-
 // ---- Song changes -------------------------------------------------------------------------------------
 void ConcertTabbedPanelItem::on_current_song() {
     if (current_song_.empty()) {
@@ -288,27 +247,27 @@ void ConcertTabbedPanelItem::on_current_song() {
         ids_.label_concert_current_tempo->set_fitted_text(QString());
         ids_.label_concert_current_division->set_fitted_text(QString());
         ids_.label_concert_song_counter->set_fitted_text(QStringLiteral("0/0"));
-        set_current_tempo(MetronomeConst::DEFAULT_TEMPO);
-        set_count_to(MetronomeConst::DEFAULT_COUNT);
-        set_current_division(MetronomeConst::DEFAULT_DIVISION);
-        set_clicks_params(MetronomeConst::get_initial_click_order());
+        metre_.set_current_tempo(MetronomeConst::DEFAULT_TEMPO);
+        metre_.set_count_to(MetronomeConst::DEFAULT_COUNT);
+        metre_.set_division(MetronomeConst::DEFAULT_DIVISION);
+        metre_.set_clicks_params(MetronomeConst::get_initial_click_order());
     } else {
         SongSettings song = song_settings(current_song_, tempo_mode_);
         {
             // The engine's tempo waits for the pattern and the division: the audio callback takes
             // each setter's values as they come, and should find the new song's three together.
-            const int tempo_before = current_tempo_;
+            const int tempo_before = current_tempo();
             retuning_ = true;
-            set_current_tempo(song.tempo);
+            metre_.set_current_tempo(song.tempo);
             retuning_ = false;
-            set_count_to(song.count_to);
-            set_clicks_params(std::move(song.clicks));
-            set_current_division(song.division);
+            metre_.set_count_to(song.count_to);
+            metre_.set_clicks_params(std::move(song.clicks));
+            metre_.set_division(song.division);
             // Retunes a running click at once: it is neither stopped nor restarted.
             if (auto e = engine()) {
-                if (current_tempo_ != tempo_before) e->set_bpm(current_tempo_);
-                e->set_clicks(clicks_params_);
-                e->set_division(current_division_);
+                if (current_tempo() != tempo_before) e->set_bpm(current_tempo());
+                e->set_clicks(clicks_params());
+                e->set_division(current_division());
             }
         }
         ids_.label_concert_song_counter->set_fitted_text(song_counter_text(current_song_index_, playlist_.size()));
@@ -316,8 +275,8 @@ void ConcertTabbedPanelItem::on_current_song() {
         ids_.label_concert_song_name->set_fitted_text(name != current_song_.end() && name->is_string()
                                                           ? QString::fromStdString(name->get<std::string>())
                                                           : QString());
-        ids_.label_concert_current_tempo->set_fitted_text(QString::number(current_tempo_));
-        ids_.label_concert_current_division->set_fitted_text(get_division_label(current_division_));
+        ids_.label_concert_current_tempo->set_fitted_text(QString::number(current_tempo()));
+        ids_.label_concert_current_division->set_fitted_text(division_label_text(current_division()));
     }
     update_quick_edit_button();
     debug_print("self.current_song", current_song_);
@@ -330,8 +289,8 @@ void ConcertTabbedPanelItem::on_current_tempo(int value) {
 
 void ConcertTabbedPanelItem::on_tempo_mode() {
     if (current_song_.empty()) return;  // the mode applies from the next song
-    set_current_tempo(song_tempo(current_song_, tempo_mode_));
-    ids_.label_concert_current_tempo->set_fitted_text(QString::number(current_tempo_));
+    metre_.set_current_tempo(song_tempo(current_song_, tempo_mode_));
+    ids_.label_concert_current_tempo->set_fitted_text(QString::number(current_tempo()));
 }
 
 void ConcertTabbedPanelItem::update_quick_edit_button() {

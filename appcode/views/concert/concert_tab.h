@@ -11,6 +11,7 @@
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/metre_state.h"
 
 namespace rvx {
 
@@ -31,11 +32,10 @@ class SymbolLabelToggleButton;
 class ConcertTabbedPanelItem : public QWidget,
                                public TabInit,
                                public TabPlayable,
-                               public TabHoldRepeat,
                                public TabLockable,
                                public TabClosesPopups,
                                public TabFootswitchDriven,
-                               public TabMetronomeMode,
+                               public TabBlinkingDot,
                                public SongReloader {
     Q_OBJECT
     Q_PROPERTY(QString tempo_mode READ tempo_mode NOTIFY tempo_mode_changed)
@@ -63,34 +63,26 @@ public:
     void lock_toggle() override;
     // Closes the open playlist picker at once, without its fade.
     void _close_all_popups() override;
-    // No hold-to-repeat on this tab: nothing to end.
-    void stop_hold_button() override {}
     const CommandMapping& command_mapping() const override { return command_mapping_; }
     // The visual clicker blinks the single dot layout_concert_flashing_point.
-    std::string metronome_mode() const override { return "concert"; }
+    BeatDot* blinking_dot() const override;
     bool initialized() const { return initialized_; }
 
-    // Properties. Tempo and count are clamped; a division other than the six throws
-    // std::invalid_argument; each *_changed signal fires on a real change only.
+    // Properties; the metre is the song's (song_settings), as MetreState keeps it.
     QString tempo_mode() const { return tempo_mode_; }
     bool locked() const { return locked_; }
     const std::vector<Json>& playlist() const { return playlist_; }
     const Json& current_song() const { return current_song_; }
     int current_song_index() const { return current_song_index_; }
-    int current_tempo() const { return current_tempo_; }
-    void set_current_tempo(long long value);
-    int count_to() const { return count_to_; }
-    void set_count_to(long long value);
-    const std::vector<int>& clicks_params() const { return clicks_params_; }
-    int current_division() const { return current_division_; }
-    void set_current_division(int value);
+    const MetreState& metre() const { return metre_; }
+    int current_tempo() const { return metre_.current_tempo(); }
+    int count_to() const { return metre_.count_to(); }
+    const std::vector<int>& clicks_params() const { return metre_.clicks_params(); }
+    int current_division() const { return metre_.division(); }
     // The loaded list is the built-in "favorites" playlist (no quick edit then).
     bool is_fav_playlist() const { return is_fav_playlist_; }
     // The playlist picker opened last, while it is open.
     PlaylistSelectorBox* open_popup() const;
-
-    // The label ALLOWED_DIVISIONS gives division, or an empty text for any other value.
-    static QString get_division_label(int division);
 
     // Stepping through the loaded list, without wrap; the click keeps running.
     void button_minus();
@@ -150,7 +142,6 @@ private:
     void load_songs(std::vector<Json> songs, bool is_fav);
     // current_song = song; on_current_song runs on a change, or always when refresh.
     void set_current_song(Json song, bool refresh = false);
-    void set_clicks_params(std::vector<int> value);
     void set_tempo_mode(const QString& value);
     void set_play(bool value);
     void on_current_song();
@@ -170,10 +161,7 @@ private:
     std::vector<Json> playlist_;
     Json current_song_ = Json::object();
     int current_song_index_ = 0;
-    int current_tempo_;
-    int count_to_;
-    std::vector<int> clicks_params_;
-    int current_division_;
+    MetreState metre_;
     bool is_fav_playlist_ = false;
     bool retuning_ = false;  // a song change is setting the properties
     QPointer<PlaylistSelectorBox> open_popup_;

@@ -22,7 +22,6 @@
 #include "appcode/views/metronome/stepping.h"
 #include "appcode/views/metronome/training.h"
 #include "appcode/widgets/buttons.h"
-#include "appcode/widgets/flashing_point.h"
 #include "appcode/widgets/small_widgets.h"
 
 namespace rvx {
@@ -41,10 +40,6 @@ long long saturate(double value) {
 
 MetronomeTabbedPanelItem::MetronomeTabbedPanelItem(QWidget* parent)
     : QWidget(parent),
-      current_tempo_(MetronomeConst::DEFAULT_TEMPO),
-      count_to_(MetronomeConst::DEFAULT_COUNT),
-      division_(MetronomeConst::DEFAULT_DIVISION),
-      clicks_params_(MetronomeConst::get_initial_click_order()),
       hold_(this),
       tap_(this, [this](double tempo) { set_current_tempo(saturate(tempo)); },
            [this] {
@@ -54,11 +49,14 @@ MetronomeTabbedPanelItem::MetronomeTabbedPanelItem(QWidget* parent)
                    b->set_text_style(style);
                }
            }),
-      favorites_(song_queries, [this] { return build_name_for_favorite(current_tempo_, clicks_params_); },
+      favorites_(song_queries, [this] { return build_name_for_favorite(current_tempo(), metre_.clicks_params()); },
                  [this](bool on) {
                      if (ids_.button_metronome_favorite) ids_.button_metronome_favorite->set_enabled(on);
                  }) {
     build_layout();
+    using Self = MetronomeTabbedPanelItem;
+    metre_.forward_changes(this, &Self::current_tempo_changed, &Self::count_to_changed, &Self::division_changed,
+                           &Self::clicks_params_changed);
     connect(this, &MetronomeTabbedPanelItem::current_tempo_changed, this, &MetronomeTabbedPanelItem::on_current_tempo,
             Qt::DirectConnection);
     connect(this, &MetronomeTabbedPanelItem::clicks_params_changed, this, &MetronomeTabbedPanelItem::on_clicks_params,
@@ -89,11 +87,8 @@ void MetronomeTabbedPanelItem::build_layout() {
     const int pad = static_cast<int>(dp(4));
     content->setContentsMargins(pad, pad, pad, pad);
 
-    auto* dots = new QWidget(this);
+    auto* dots = new BeatDotRow(this, this);
     dots->setObjectName(QStringLiteral("layout_metronome_flashing_points"));
-    auto* dots_layout = new QHBoxLayout(dots);
-    dots_layout->setContentsMargins(0, 0, 0, 0);
-    dots_layout->setSpacing(0);
     ids_.layout_metronome_flashing_points = dots;
     content->addWidget(dots, 20);
 
@@ -118,7 +113,7 @@ void MetronomeTabbedPanelItem::build_layout() {
     ids_.central_area = area;
     auto* count = new TriangleButton(true);
     count->setObjectName(QStringLiteral("label_metronome_current_count_to"));
-    count->set_text(QString::number(count_to_));
+    count->set_text(QString::number(count_to()));
     count->set_mode(QStringLiteral("count_to"));
     auto* division = new TriangleButton(false);
     division->setObjectName(QStringLiteral("label_metronome_current_division"));
@@ -131,7 +126,7 @@ void MetronomeTabbedPanelItem::build_layout() {
     }
     auto* tempo = new LabelMetronomeTempo(this);
     tempo->setObjectName(QStringLiteral("label_metronome_current_tempo"));
-    tempo->set_text(QString::number(current_tempo_));
+    tempo->set_text(QString::number(current_tempo()));
     tempo->set_group(QStringLiteral("metronome_radio"));
     tempo->set_mode(QStringLiteral("tempo"));
     tempo->set_enabled(true);
@@ -217,15 +212,7 @@ void MetronomeTabbedPanelItem::init() {
 void MetronomeTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
     play_ = force_stop.value_or(false) ? false : !play_;
     if (play_) {
-        if (auto e = engine()) {
-            e->start(current_tempo_, clicks_params_, division_);
-            // An engine whose output does not play must not leave the tab "playing" in silence;
-            // the engine itself tells the user why.
-            if (!e->output_ok()) {
-                play_ = false;
-                e->stop();
-            }
-        }
+        if (auto e = engine()) play_ = metre_.start_engine(*e);
     } else {
         draw_flashing_points();
         if (auto e = engine()) e->stop();
@@ -246,44 +233,11 @@ void MetronomeTabbedPanelItem::lock_toggle() {
 }
 
 // ---- Properties -------------------------------------------------------------------------------------
-void MetronomeTabbedPanelItem::set_current_tempo(long long value) {
-    const int v = clamp_tempo(value);
-    if (v == current_tempo_) return;
-    current_tempo_ = v;
-    emit current_tempo_changed(v);
-}
-
-void MetronomeTabbedPanelItem::set_count_to(long long value) {
-    const int v = clamp_count(value);
-    if (v == count_to_) return;
-    count_to_ = v;
-    emit count_to_changed(v);
-}
-
-void MetronomeTabbedPanelItem::set_division(int value) {
-    if (!is_allowed_division(value))
-        throw std::invalid_argument("division " + std::to_string(value) + " is not one of 3, 4, 6, 8, 12, 16");
-    if (value == division_) return;
-    division_ = value;
-    emit division_changed(value);
-}
+QWidget* MetronomeTabbedPanelItem::beat_dot_row() const { return ids_.layout_metronome_flashing_points; }
 
 void MetronomeTabbedPanelItem::set_clicks_params(const std::vector<int>& value) {
-    if (value.empty() || static_cast<int>(value.size()) > MetronomeConst::MAXIMUM_COUNT)
-        throw std::invalid_argument("a click pattern has 1 to 12 beats");
-    for (int s : value)
-        if (s < 0 || s > 3) throw std::invalid_argument("a click strength is 0 to 3");
-    if (value == clicks_params_) return;
-    clicks_params_ = value;
-    emit clicks_params_changed();
-}
-
-void MetronomeTabbedPanelItem::set_clicks_params_item(int index, int strength) {
-    if (index < 0 || index >= static_cast<int>(clicks_params_.size()))
-        throw std::out_of_range("no beat " + std::to_string(index));
-    if (strength < 0 || strength > 3) throw std::invalid_argument("a click strength is 0 to 3");
-    clicks_params_[static_cast<std::size_t>(index)] = strength;
-    emit clicks_params_changed();
+    MetreState::check_clicks_params(value);
+    metre_.set_clicks_params(value);
 }
 
 void MetronomeTabbedPanelItem::set_mode(const QString& value) {
@@ -294,10 +248,7 @@ void MetronomeTabbedPanelItem::set_mode(const QString& value) {
     emit mode_changed(value);
 }
 
-QString MetronomeTabbedPanelItem::get_division_label() const {
-    const std::string* label = MetronomeConst::division_label(division_);
-    return label ? QString::fromStdString(*label) : QString();
-}
+QString MetronomeTabbedPanelItem::get_division_label() const { return division_label_text(division()); }
 
 void MetronomeTabbedPanelItem::on_current_tempo(int value) {
     ids_.label_metronome_current_tempo->set_text(QString::number(value));
@@ -307,17 +258,18 @@ void MetronomeTabbedPanelItem::on_current_tempo(int value) {
 }
 
 void MetronomeTabbedPanelItem::on_clicks_params() {
+    const std::vector<int>& clicks = metre_.clicks_params();
     draw_flashing_points();
-    ids_.label_metronome_current_count_to->set_text(QString::number(clicks_params_.size()));
-    set_count_to(static_cast<long long>(clicks_params_.size()));
+    ids_.label_metronome_current_count_to->set_text(QString::number(clicks.size()));
+    metre_.set_count_to(static_cast<long long>(clicks.size()));
     favorites_._check_is_in_favorite();
-    if (auto e = engine()) e->set_clicks(clicks_params_);
+    if (auto e = engine()) e->set_clicks(clicks);
 }
 
 void MetronomeTabbedPanelItem::on_division() {
     favorites_._check_is_in_favorite();
     ids_.label_metronome_current_division->set_text(get_division_label());
-    if (auto e = engine()) e->set_division(division_);
+    if (auto e = engine()) e->set_division(division());
 }
 
 // ---- Beat dots --------------------------------------------------------------------------------------
@@ -326,39 +278,24 @@ void MetronomeTabbedPanelItem::draw_flashing_points() {
 }
 
 void MetronomeTabbedPanelItem::_draw_flashing_points_now() {
-    QWidget* row = ids_.layout_metronome_flashing_points;
-    for (FlashingPointLabel* dot : FlashingPointLabel::row_dots(row)) {
-        dot->hide();
-        dot->setParent(nullptr);  // out of the row (and its layout) at once
-        dot->deleteLater();
-    }
-    auto* layout = static_cast<QHBoxLayout*>(row->layout());
-    for (int i = 0; i < count_to_ && i < static_cast<int>(clicks_params_.size()); ++i)
-        layout->addWidget(new FlashingPointLabel(clicks_params_[static_cast<std::size_t>(i)], this, i, true, row), 1);
+    ids_.layout_metronome_flashing_points->draw(metre_.clicks_params(), count_to());
 }
 
 // ---- Stepping ---------------------------------------------------------------------------------------
-void MetronomeTabbedPanelItem::button_minus() {
-    hold_.press();
-    if (mode_ == "count_to") {
-        less_count();
-    } else if (mode_ == "division") {
-        less_division();
-    } else {
-        less_tempo();
-        hold_.schedule_start([this] { less_tempo(); });
-    }
-}
+void MetronomeTabbedPanelItem::button_minus() { step(-1); }
+void MetronomeTabbedPanelItem::button_plus() { step(+1); }
 
-void MetronomeTabbedPanelItem::button_plus() {
+void MetronomeTabbedPanelItem::step(int direction) {
     hold_.press();
+    const bool up = direction > 0;
     if (mode_ == "count_to") {
-        more_count();
+        up ? more_count() : less_count();
     } else if (mode_ == "division") {
-        more_division();
+        up ? more_division() : less_division();
     } else {
-        more_tempo();
-        hold_.schedule_start([this] { more_tempo(); });
+        const auto tempo_step = [this, up] { up ? more_tempo() : less_tempo(); };
+        tempo_step();
+        hold_.schedule_start(tempo_step);
     }
 }
 
@@ -371,19 +308,19 @@ void MetronomeTabbedPanelItem::change_by_toggle() {
 }
 
 void MetronomeTabbedPanelItem::less_count() {
-    if (auto v = rvx::less_count(clicks_params_)) set_clicks_params(*v);
+    if (auto v = rvx::less_count(metre_.clicks_params())) set_clicks_params(*v);
 }
 void MetronomeTabbedPanelItem::more_count() {
-    if (auto v = rvx::more_count(clicks_params_)) set_clicks_params(*v);
+    if (auto v = rvx::more_count(metre_.clicks_params())) set_clicks_params(*v);
 }
 void MetronomeTabbedPanelItem::less_division() {
-    if (auto v = rvx::less_division(division_)) set_division(*v);
+    if (auto v = rvx::less_division(division())) set_division(*v);
 }
 void MetronomeTabbedPanelItem::more_division() {
-    if (auto v = rvx::more_division(division_)) set_division(*v);
+    if (auto v = rvx::more_division(division())) set_division(*v);
 }
-void MetronomeTabbedPanelItem::less_tempo() { set_current_tempo(static_cast<long long>(current_tempo_) - change_by_); }
-void MetronomeTabbedPanelItem::more_tempo() { set_current_tempo(static_cast<long long>(current_tempo_) + change_by_); }
+void MetronomeTabbedPanelItem::less_tempo() { set_current_tempo(static_cast<long long>(current_tempo()) - change_by_); }
+void MetronomeTabbedPanelItem::more_tempo() { set_current_tempo(static_cast<long long>(current_tempo()) + change_by_); }
 
 // ---- Tap tempo, favourites, training ------------------------------------------------------------------
 void MetronomeTabbedPanelItem::tap_tempo_button() { tap_.tap_tempo_button(); }
@@ -394,11 +331,11 @@ void MetronomeTabbedPanelItem::set_taptempo_precision() {
 
 void MetronomeTabbedPanelItem::toggle_favorite() {
     Json data = Json::object();
-    data["name"] = build_name_for_favorite(current_tempo_, clicks_params_);
-    data["tempo_normal"] = current_tempo_;
-    data["tempo_concert"] = current_tempo_;
-    data["count_to"] = count_to_;
-    data["click_order"] = clicks_params_;
+    data["name"] = build_name_for_favorite(current_tempo(), metre_.clicks_params());
+    data["tempo_normal"] = current_tempo();
+    data["tempo_concert"] = current_tempo();
+    data["count_to"] = count_to();
+    data["click_order"] = metre_.clicks_params();
     data["division"] = MetronomeConst::DEFAULT_DIVISION;
     favorites_.toggle_favorite(std::move(data));
 }

@@ -9,11 +9,13 @@
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/metre_state.h"
 #include "appcode/views/metronome/favorites.h"
 #include "appcode/views/metronome/hold_repeat.h"
 #include "appcode/views/metronome/label_metronome_tempo.h"
 #include "appcode/views/metronome/setting_select.h"
 #include "appcode/views/metronome/tap_tempo.h"
+#include "appcode/widgets/beat_dot_row.h"
 #include "appcode/widgets/buttons.h"
 
 namespace rvx {
@@ -30,7 +32,7 @@ class MetronomeTabbedPanelItem : public QWidget,
                                  public TabHoldRepeat,
                                  public TabLockable,
                                  public TabFootswitchDriven,
-                                 public TabMetronomeMode,
+                                 public TabBeatDotRow,
                                  public ClicksParamsHandler,
                                  public TempoHost {
     Q_OBJECT
@@ -55,23 +57,23 @@ public:
     void play_pause(std::optional<bool> force_stop = std::nullopt) override;
     void lock_toggle() override;
     const CommandMapping& command_mapping() const override { return command_mapping_; }
-    // The visual clicker lights this tab's row of beat dots.
-    std::string metronome_mode() const override { return "metronome"; }
+    // The visual clicker lights this row's dot of each beat.
+    QWidget* beat_dot_row() const override;
     bool initialized() const { return initialized_; }
 
-    // Properties. Tempo and count are clamped to their bounds; a division other than the six and a
-    // mode other than "tempo", "count_to", "division" throw std::invalid_argument.
-    int current_tempo() const override { return current_tempo_; }
-    void set_current_tempo(long long value) override;
-    int count_to() const { return count_to_; }
-    void set_count_to(long long value);
-    int division() const { return division_; }
-    void set_division(int value);
-    std::vector<int> clicks_params() const override { return clicks_params_; }
+    // Properties: the metre as MetreState keeps it (the count follows the pattern's length); a
+    // mode other than "tempo", "count_to", "division" throws std::invalid_argument.
+    const MetreState& metre() const { return metre_; }
+    int current_tempo() const override { return metre_.current_tempo(); }
+    void set_current_tempo(long long value) override { metre_.set_current_tempo(value); }
+    int count_to() const { return metre_.count_to(); }
+    int division() const { return metre_.division(); }
+    void set_division(int value) { metre_.set_division(value); }
+    std::vector<int> clicks_params() const override { return metre_.clicks_params(); }
     // 1 to 12 strengths of 0 to 3, else std::invalid_argument.
     void set_clicks_params(const std::vector<int>& value);
     // A tapped beat dot's new strength; std::out_of_range / std::invalid_argument for a bad one.
-    void set_clicks_params_item(int index, int strength) override;
+    void set_clicks_params_item(int index, int strength) override { metre_.set_clicks_params_item(index, strength); }
     QString mode() const { return mode_; }
     void set_mode(const QString& value) override;
     bool locked() const { return locked_; }
@@ -116,7 +118,7 @@ public:
     void set_training_setup(std::shared_ptr<Json> setup) { training_setup_ = std::move(setup); }
 
     struct Ids {
-        QWidget* layout_metronome_flashing_points = nullptr;
+        BeatDotRow* layout_metronome_flashing_points = nullptr;
         Button* button_minus = nullptr;
         Button* button_plus = nullptr;
         MetronomeCentralArea* central_area = nullptr;
@@ -146,6 +148,8 @@ protected:
 
 private:
     void build_layout();
+    // button_minus (-1) or button_plus (+1) in the current mode.
+    void step(int direction);
     void on_current_tempo(int value);
     void on_clicks_params();
     void on_division();
@@ -159,10 +163,7 @@ private:
     std::weak_ptr<RytmoClickerBase> audio_clicker_;
     CommandMapping command_mapping_;
 
-    int current_tempo_;
-    int count_to_;
-    int division_;
-    std::vector<int> clicks_params_;
+    MetreState metre_;
     QString mode_ = QStringLiteral("tempo");
     bool play_ = false;
     bool locked_ = false;

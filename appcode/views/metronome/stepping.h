@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "appcode/utils/metronome_bounds.h"
+#include "appcode/views/metre_state.h"
 
 namespace rvx {
 

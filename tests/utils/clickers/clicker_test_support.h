@@ -189,18 +189,18 @@ private:
 };
 
 // The metronome tab as the visual clicker and the dots see it: a row of clickable dots.
-class MetronomeTabStub : public QWidget, public TabMetronomeMode, public ClicksParamsHandler {
+class MetronomeTabStub : public QWidget, public TabBeatDotRow, public ClicksParamsHandler {
 public:
     std::vector<int> params;
     std::vector<std::pair<int, int>> item_writes;
     QWidget* row;
+    bool offers_row = true;  // false: the tab gives the visual clicker no row
     explicit MetronomeTabStub(std::vector<int> pattern = {2, 1, 1, 1}) : params(std::move(pattern)) {
         row = new QWidget(this);
-        row->setObjectName("layout_metronome_flashing_points");
         new QHBoxLayout(row);
         draw_flashing_points();
     }
-    std::string metronome_mode() const override { return "metronome"; }
+    QWidget* beat_dot_row() const override { return offers_row ? row : nullptr; }
     std::vector<int> clicks_params() const override { return params; }
     void set_clicks_params_item(int index, int strength) override {
         params.at(static_cast<size_t>(index)) = strength;
@@ -222,15 +222,14 @@ public:
     }
 };
 
-class ConcertTabStub : public QWidget, public TabMetronomeMode {
+class ConcertTabStub : public QWidget, public TabBlinkingDot {
 public:
     FlashingPointLabel* dot;
     ConcertTabStub() {
         dot = new FlashingPointLabel(0, nullptr, 0, false, this);
-        dot->setObjectName("layout_concert_flashing_point");
         dot->set_alignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    std::string metronome_mode() const override { return "concert"; }
+    BeatDot* blinking_dot() const override { return dot; }
 };
 
 inline QString hex(const QColor& c) { return c.name(QColor::HexRgb).toUpper(); }

@@ -58,18 +58,22 @@ TEST_F(VisualClickerTest, LastReferenceLetGoOnTheEngineThreadDropsTheQueuedClick
     EXPECT_THAT(tab.colors(), ElementsAre("#9E854D", "#246528", "#3D7C41", "#246528"));
 }
 
+// A strength outside the colour table (9, no colour to check) raises nothing on the main thread.
 TEST_F(VisualClickerTest, ConcertDotBlinksInTheStrengthsColour) {
     ScopedManualClock clock;
     ConcertTabStub tab;
     app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
     struct Case {
+        int count;
         int strength;
-        const char* lit;
+        const char* lit;  // nullptr: not checked
     };
-    for (const Case& c : {Case{3, "#D50100"}, Case{0, "#222222"}, Case{1, "#3D7C41"}}) {
-        update_from_thread(2, c.strength);
-        process_events();
-        EXPECT_EQ(hex(tab.dot->color()), c.lit) << c.strength;
+    for (const Case& c : {Case{1, 9, nullptr}, Case{2, 3, "#D50100"}, Case{2, 0, "#222222"}, Case{2, 1, "#3D7C41"}}) {
+        update_from_thread(c.count, c.strength);
+        EXPECT_NO_THROW(process_events()) << c.strength;
+        if (c.lit) {
+            EXPECT_EQ(hex(tab.dot->color()), c.lit) << c.strength;
+        }
         clock.advance(0.05);
         process_events();
         EXPECT_EQ(hex(tab.dot->color()), "#000000") << c.strength;
@@ -77,10 +81,10 @@ TEST_F(VisualClickerTest, ConcertDotBlinksInTheStrengthsColour) {
     }
 }
 
-TEST_F(VisualClickerTest, RootWithoutAModeOrWithoutItsIdIgnoresEveryClick) {
+TEST_F(VisualClickerTest, RootWithoutDotsOrWithoutItsRowIgnoresEveryClick) {
     QWidget plain;
     MetronomeTabStub no_row;
-    no_row.row->setObjectName("something_else");
+    no_row.offers_row = false;
     for (QObject* root : {static_cast<QObject*>(&plain), static_cast<QObject*>(&no_row)}) {
         auto visual = std::make_shared<VisualClicker>(root);
         app.app.set_visual_clicker(visual);
@@ -117,7 +121,6 @@ TEST_F(VisualClickerTest, AClickInFlightReachesNoDotOnceItsRowOrItsVisualClicker
     update_from_thread(1, 1);
     delete tab.row;  // the row gone; a new one in its place belongs to the next visual clicker only
     tab.row = new QWidget(&tab);
-    tab.row->setObjectName("layout_metronome_flashing_points");
     new QHBoxLayout(tab.row);
     tab.draw_flashing_points();
     process_events();
@@ -135,17 +138,6 @@ TEST_F(VisualClickerTest, AClickInFlightReachesNoDotOnceItsRowOrItsVisualClicker
     update_from_thread(1, 1);
     process_events();
     EXPECT_THAT(tab.colors(), ElementsAre("#FFAB00", "#246528", "#246528", "#246528"));
-}
-
-TEST_F(VisualClickerTest, BlinkWithAStrengthOutsideTheTableIsCaughtOnTheMainThread) {
-    ScopedManualClock clock;
-    ConcertTabStub tab;
-    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
-    update_from_thread(1, 9);
-    EXPECT_NO_THROW(process_events());
-    clock.advance(0.05);
-    process_events();
-    EXPECT_EQ(hex(tab.dot->color()), "#000000");
 }
 
 }  // namespace

@@ -2,28 +2,16 @@
 // The concert tab as a real widget over a real database file, with an engine that records calls.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "appcode/queries/playlist.h"
 #include "appcode/queries/song.h"
-#include "appcode/utils/clickers/base.h"
-#include "appcode/utils/clock.h"
-#include "appcode/utils/main_app.h"
 #include "appcode/views/concert/concert_tab.h"
 #include "appcode/widgets/small_widgets.h"
-#include "queries/db_fixture.h"
-#include "support/test_support.h"
-#include "utils/clickers/clicker_test_support.h"
+#include "views/playing_tab_fixture.h"
 
 namespace rvx::test {
-
-
-using Calls = std::vector<std::string>;
 
 struct SongSpec {
     std::string name;
@@ -35,27 +23,9 @@ struct SongSpec {
     bool favorite = false;
 };
 
-class ConcertTest : public DbTest {
+class ConcertTest : public PlayingTabTest<ConcertTabbedPanelItem> {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        start();
-        app->_init_colors();
-        presenter.emplace(*app, [this](const QString&, const QString& m) { errors.push_back(m); });
-        app->AudioClickerClass = engine;
-        tab = std::make_unique<ConcertTabbedPanelItem>();
-        tab->resize(800, 318);
-        tab->show();
-        tab->init();
-        process_events();
-        engine->take();
-    }
-    void TearDown() override {
-        tab.reset();
-        app->set_visual_clicker(nullptr);
-        app->AudioClickerClass.reset();
-        DbTest::TearDown();
-    }
+    ConcertTest() : PlayingTabTest({800, 318}) {}
 
     // Stores the songs; their ids in order.
     std::vector<qint64> add_songs(const std::vector<SongSpec>& songs) {
@@ -93,12 +63,6 @@ protected:
     QString name() const { return text("label_concert_song_name"); }
     QString tempo_label() const { return text("label_concert_current_tempo"); }
     QString division_label() const { return text("label_concert_current_division"); }
-
-    ScopedManualClock clock;
-    std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
-    std::vector<QString> errors;
-    std::optional<ScopedErrorPresenter> presenter;
-    std::unique_ptr<ConcertTabbedPanelItem> tab;
 };
 
 }  // namespace rvx::test

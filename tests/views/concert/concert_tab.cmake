@@ -1,3 +1,2 @@
-# The stand-in click modules, for the engine whose output does not play.
-include(${CMAKE_SOURCE_DIR}/tests/utils/clickers/fake_modules.cmake)
+# The tab, its popups and the quick edit under AddressSanitizer too.
 set_tests_properties(${RVX_TEST_NAME} PROPERTIES LABELS sanitize)

@@ -1,5 +1,6 @@
-// The concert tab as a real widget: loading, stepping, the engine calls, tempo mode, lock, the
-// footswitch table, the quick edit's hand-back, the playlist picker and the hub's tab changes.
+// The concert tab as a real widget: loading, stepping, the engine calls, tempo mode, the footswitch
+// table, the quick edit's hand-back and the dot. What it shares with the metronome tab (an engine
+// that cannot sound, an engine replaced, the lock) is tested in tests/views/test_playing_tabs.cpp.
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
@@ -11,8 +12,6 @@
 #include "appcode/forms/inputs.h"
 #include "appcode/forms/popups/songs.h"
 #include "appcode/forms/rows.h"
-#include "appcode/utils/clickers/legacy.h"
-#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/views/concert/concert_logic.h"
@@ -23,6 +22,7 @@
 #include "appcode/widgets/flashing_point.h"
 #include "appcode/widgets/lists.h"
 #include "concert_fixture.h"
+#include "forms/popups/popup_driving.h"
 #include "kivy_translate/kvtranslate.h"
 #include "utils/clickers/clicker_test_support.h"
 #include "widgets/widget_fixture.h"
@@ -256,97 +256,6 @@ TEST_F(ConcertTest, FavouritesListDisablesTheQuickEdit) {
     EXPECT_TRUE(tab->ids().button_concert_quick_edit->isEnabled()) << "a stored playlist afterwards";
 }
 
-// An engine whose output cannot play: the PortAudio engine over the stand-in module whose stream
-// does not play, and the fallback engine with a sound player that found no output.
-TEST_F(ConcertTest, EngineThatCannotSoundLeavesTheTabStopped) {
-    load_three();
-    const ScopedModuleFolder folder(RVX_FAKE_CLICKER_DIR);
-    RecordingSampleReader samples;
-    FakeModule module("rytmoclicker_pa");
-    const ScopedSoundPlayerFactory no_output([] { return std::make_shared<RecordingSoundPlayer>(nullptr, false); });
-    app->audio_preferences = Json{{"sample_name", "default"}};
-    struct Case {
-        const char* engine;
-        std::function<std::shared_ptr<RytmoClickerBase>()> make;
-        std::function<bool()> left_running;
-    };
-    std::shared_ptr<LegacyClicker> fallback;
-    const Case cases[] = {
-        {"PortAudio",
-         [&] {
-             module.reset(/*stream_ok=*/0);
-             return RytmoClickerPA::create();
-         },
-         [&] {
-             int starts = 0, stops = 0;
-             for (const std::string& call : module.calls()) {
-                 starts += call.rfind("startMetronome", 0) == 0;
-                 stops += call.rfind("stopMetronome", 0) == 0;
-             }
-             EXPECT_EQ(starts, 2);
-             return stops != 2;
-         }},
-        {"fallback",
-         [&] { return fallback = LegacyClicker::create(); },
-         [&] { return fallback->worker_running(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.engine);
-        errors.clear();
-        auto silent = c.make();
-        app->AudioClickerClass = silent;
-        tab->init();
-        for (int press = 0; press < 2; ++press) {
-            tab->play_pause();
-            EXPECT_FALSE(tab->play()) << press;
-            EXPECT_EQ(tab->ids().button_concert_play_pause->icon(), QString(QChar(0xF04B))) << press;
-        }
-        // Each press tells why, as on the metronome tab.
-        ASSERT_TRUE(wait_until([&] { return errors.size() >= 2; }));
-        EXPECT_EQ(errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
-        EXPECT_FALSE(c.left_running()) << "the engine is not left running";
-        app->AudioClickerClass.reset();
-        silent->destroy();
-    }
-}
-
-TEST_F(ConcertTest, EngineReplacedIsForgottenUntilTheNextShowing) {
-    load_three();
-    app->AudioClickerClass.reset();
-    engine.reset();  // the application destroyed it: the tab's weak reference yields nothing
-    tab->button_plus();
-    tab->play_pause();
-    EXPECT_TRUE(tab->play());
-    tab->play_pause();
-    auto fresh = std::make_shared<RecordingEngine>();
-    app->AudioClickerClass = fresh;
-    tab->init();
-    tab->play_pause();
-    EXPECT_EQ(fresh->take(), Calls{"start(150, [3, 1], 8)"});
-}
-
-TEST_F(ConcertTest, LockAndUnlockThroughTheOverlayWhileTheFootswitchWorks) {
-    QObject::connect(app.get(), &MainApp::screen_locked_changed, app.get(), [this](bool locked) {
-        if (locked) return;
-        if (auto* caller = dynamic_cast<TabLockable*>(app->lock_caller.data())) caller->lock_toggle();
-        app->lock_caller = nullptr;
-    });
-    load_three();
-    app->footswitch_settings = Json::parse(R"({"midi_mapping": {"f_plus": 62}})");
-    app->set_current_tab(tab.get());
-    QTest::mouseClick(tab->ids().button_concert_lock, Qt::LeftButton);
-    EXPECT_TRUE(tab->locked());
-    EXPECT_TRUE(app->screen_locked());
-    EXPECT_EQ(app->lock_caller.data(), tab.get());
-    EXPECT_EQ(tab->ids().button_concert_lock->color(), kRed);
-    press_pedals({pedal(62, true), pedal(62, false)});
-    EXPECT_EQ(counter(), "2/3");
-    app->set_screen_locked(false);  // the overlay's unlock control
-    EXPECT_FALSE(tab->locked());
-    EXPECT_EQ(tab->ids().button_concert_lock->color(), kWhite);
-    EXPECT_EQ(app->lock_caller.data(), nullptr);
-}
-
 // Pedal messages decoded on a MIDI input thread reach the tab through the footswitch dispatch.
 TEST_F(ConcertTest, FootswitchStepsAndPlaysOnTheMainThread) {
     app->footswitch_settings = Json::parse(R"({"midi_mapping": {"f_play": 60, "f_minus": 61, "f_plus": 62,
@@ -387,7 +296,7 @@ TEST_F(ConcertTest, FootswitchStepsAndPlaysOnTheMainThread) {
 }
 
 // The quick edit: the songs screens' popup over the tab, driven by touches and typing.
-class QuickEditTest : public ConcertTest {
+class QuickEditTest : public ConcertTest, protected PopupDriving {
 protected:
     PopupSongQuickEditForm* open_quick_edit() {
         tab->quick_edit_button();
@@ -400,36 +309,12 @@ protected:
             if (p->is_open()) open = p;
         return open;
     }
-    void settle() {
-        clock.advance(0.3);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        process_events();
-    }
-    static void press(QWidget* w) { tap(w, w->rect().center()); }
-    static void type(QLineEdit* input, const QString& text) {
-        input->clear();
-        QTest::keyClicks(input, text);
-    }
-    void choose(FormDropDownTrigger* trigger, const QString& label) {
-        press(trigger);
-        FormDropDown* dropdown = trigger->dropdown();
-        ASSERT_TRUE(dropdown->is_open());
-        int row = -1;
-        for (size_t i = 0; i < dropdown->options().size(); ++i)
-            if (dropdown->options()[i].label == label) row = static_cast<int>(i);
-        ASSERT_GE(row, 0) << label.toStdString();
-        FormDropDownList* list = dropdown->list();
-        list->scrollTo(list->record_model()->index(row));
-        tap(list->viewport(), list->row_rect(row).center());
-        settle();
-    }
     // Save, and OK or Cancel on "Overwrite?" when it is asked.
     void save(QPointer<PopupSongQuickEditForm> p, bool overwrite = true) {
         press(p->action_row()->save_button());
         settle();
         if (!p) return;  // saved without a question: dismissed and gone
-        for (ConfirmBox* box : p->findChildren<ConfirmBox*>())
-            if (box->is_open() && !box->is_closing()) press(overwrite ? box->ok_button() : box->cancel_button());
+        if (ConfirmBox* box = open_box<ConfirmBox>(p)) press(overwrite ? box->ok_button() : box->cancel_button());
         settle();
     }
 };

@@ -1,5 +1,6 @@
-// The metronome tab as a real widget: protocol, engine calls, stepping, hold, footswitch, lock,
-// tap tempo, favourites, training and layout.
+// The metronome tab as a real widget: protocol, engine calls, stepping, hold, footswitch, tap
+// tempo, favourites, training and layout. What it shares with the concert tab (an engine that
+// cannot sound, an engine replaced, the lock) is tested in tests/views/test_playing_tabs.cpp.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,30 +8,25 @@
 #include <QThread>
 #include <QTest>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
 
-#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
-#include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/metronome/popup_training.h"
 #include "appcode/widgets/flashing_point.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
-#include "queries/db_fixture.h"
-#include "support/test_support.h"
-#include "utils/clickers/clicker_test_support.h"
+#include "metronome_fixture.h"
 
 using namespace rvx;
 using Pattern = std::vector<int>;
 
-using rvx::test::RecordingEngine;
+using rvx::test::MetronomeTest;
 
 namespace {
 
@@ -43,41 +39,9 @@ Pattern strengths(MetronomeTabbedPanelItem& tab) {
     return out;
 }
 
-// The tab over a real database file, with a recording engine in the application.
-struct TabFixture : test::DbTest {
-    ScopedManualClock clock;
-    std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
-    std::vector<QString> errors;
-    std::optional<ScopedErrorPresenter> presenter;
-    std::unique_ptr<MetronomeTabbedPanelItem> tab;
-
-    void SetUp() override {
-        DbTest::SetUp();
-        start();
-        app->_init_colors();
-        presenter.emplace(*app, [this](const QString&, const QString& m) { errors.push_back(m); });
-        app->AudioClickerClass = engine;
-        tab = std::make_unique<MetronomeTabbedPanelItem>();
-        tab->resize(800, 360);
-        tab->show();
-        tab->init();
-        test::process_events();
-        engine->take();
-    }
-    void TearDown() override {
-        tab.reset();
-        app->set_visual_clicker(nullptr);
-        app->AudioClickerClass.reset();
-        DbTest::TearDown();
-    }
-    QString text_of(const char* id) {
-        auto* s = tab->findChild<LabelMetronomeSettingSelect*>(id);
-        return s ? s->text() : QString("<none>");
-    }
-};
 }  // namespace
 
-TEST_F(TabFixture, StartState) {
+TEST_F(MetronomeTest, StartState) {
     EXPECT_EQ(text_of("label_metronome_current_tempo"), "120");
     EXPECT_EQ(text_of("label_metronome_current_count_to"), "4");
     EXPECT_EQ(text_of("label_metronome_current_division"), "4");
@@ -98,7 +62,7 @@ TEST_F(TabFixture, StartState) {
     EXPECT_EQ(tab->ids().button_metronome_lock->icon(), QString(QChar(0xF023)));
 }
 
-TEST_F(TabFixture, PlayPauseDrivesTheEngine) {
+TEST_F(MetronomeTest, PlayPauseDrivesTheEngine) {
     tab->play_pause();
     EXPECT_TRUE(tab->play());
     EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04C)));
@@ -120,53 +84,7 @@ TEST_F(TabFixture, PlayPauseDrivesTheEngine) {
     EXPECT_EQ(engine->take(), std::vector<std::string>{"stop()"});
 }
 
-// The PortAudio engine over the stand-in module, whose output stream does not play.
-TEST_F(TabFixture, EngineThatCannotSoundReportsInsteadOfPlaying) {
-    const ScopedModuleFolder folder(RVX_FAKE_CLICKER_DIR);
-    test::RecordingSampleReader samples;
-    test::FakeModule module("rytmoclicker_pa");
-    module.reset(/*stream_ok=*/0);
-    app->audio_preferences = Json{{"sample_name", "default"}};
-    auto silent = RytmoClickerPA::create();
-    app->AudioClickerClass = silent;
-    tab->init();
-    for (int press = 0; press < 2; ++press) {
-        tab->play_pause();
-        EXPECT_FALSE(tab->play()) << press;
-        EXPECT_FALSE(tab->ids().button_metronome_play_pause->enabled()) << press;
-        EXPECT_EQ(tab->ids().button_metronome_play_pause->icon(), QString(QChar(0xF04B))) << press;
-    }
-    // Each press tells why (the shell's error box shows one box at a time).
-    ASSERT_TRUE(test::wait_until([&] { return errors.size() >= 2; }));
-    EXPECT_EQ(errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
-    int starts = 0, stops = 0;
-    for (const std::string& call : module.calls()) {
-        starts += call.rfind("startMetronome", 0) == 0;
-        stops += call.rfind("stopMetronome", 0) == 0;
-    }
-    EXPECT_EQ(starts, 2);
-    EXPECT_EQ(stops, 2) << "the engine is not left running";
-    app->AudioClickerClass.reset();
-    silent->destroy();
-}
-
-TEST_F(TabFixture, EngineGoneTogglesWithoutClick) {
-    app->AudioClickerClass.reset();
-    engine.reset();  // the weak reference now yields nothing
-    tab->play_pause();
-    EXPECT_TRUE(tab->play());
-    tab->set_current_tempo(130);
-    tab->play_pause();
-    EXPECT_FALSE(tab->play());
-    // The next showing binds the application's new engine before any start.
-    auto fresh = std::make_shared<RecordingEngine>();
-    app->AudioClickerClass = fresh;
-    tab->init();
-    tab->play_pause();
-    EXPECT_EQ(fresh->take(), std::vector<std::string>{"start(130, [2, 1, 1, 1], 4)"});
-}
-
-TEST_F(TabFixture, EveryChangeReachesTheEngineAtOnce) {
+TEST_F(MetronomeTest, EveryChangeReachesTheEngineAtOnce) {
     tab->set_current_tempo(500);
     tab->set_current_tempo(10);
     tab->set_current_tempo(300);
@@ -188,7 +106,7 @@ TEST_F(TabFixture, EveryChangeReachesTheEngineAtOnce) {
     EXPECT_EQ(tab->division(), 8);
 }
 
-TEST_F(TabFixture, TappedDotStepsItsStrength) {
+TEST_F(MetronomeTest, TappedDotStepsItsStrength) {
     auto* second = dots(*tab)[1];
     QTest::mouseClick(second, Qt::LeftButton);
     test::process_events();
@@ -202,7 +120,7 @@ TEST_F(TabFixture, TappedDotStepsItsStrength) {
     EXPECT_EQ(tab->clicks_params(), (Pattern{2, 0, 1, 1})) << "3 wraps to 0";
 }
 
-TEST_F(TabFixture, StepsByMode) {
+TEST_F(MetronomeTest, StepsByMode) {
     struct Case { const char* mode; bool plus; int change_by; int tempo; Pattern clicks; int division;
                   int tempo_after; Pattern clicks_after; int division_after; };
     const Case cases[] = {
@@ -233,7 +151,7 @@ TEST_F(TabFixture, StepsByMode) {
     }
 }
 
-TEST_F(TabFixture, ChangeByToggles) {
+TEST_F(MetronomeTest, ChangeByToggles) {
     tab->change_by_toggle();
     EXPECT_EQ(tab->change_by(), 5);
     EXPECT_EQ(tab->ids().button_metronome_change_by->icon(), "±5");
@@ -244,7 +162,7 @@ TEST_F(TabFixture, ChangeByToggles) {
     EXPECT_EQ(tab->ids().button_metronome_change_by->color(), QColor(Qt::white));
 }
 
-TEST_F(TabFixture, HeldPlusKeyRepeats) {
+TEST_F(MetronomeTest, HeldPlusKeyRepeats) {
     QTest::mousePress(tab->ids().button_plus, Qt::LeftButton);
     EXPECT_EQ(tab->current_tempo(), 121);
     clock.advance(1.05);
@@ -254,7 +172,7 @@ TEST_F(TabFixture, HeldPlusKeyRepeats) {
     EXPECT_FALSE(tab->button_hold());
 }
 
-TEST_F(TabFixture, QuickPlusThenHeldMinusInCountModeKeepsTheTempo) {
+TEST_F(MetronomeTest, QuickPlusThenHeldMinusInCountModeKeepsTheTempo) {
     QTest::mouseClick(tab->ids().button_plus, Qt::LeftButton);
     tab->set_mode("count_to");
     QTest::mousePress(tab->ids().button_minus, Qt::LeftButton);
@@ -264,7 +182,7 @@ TEST_F(TabFixture, QuickPlusThenHeldMinusInCountModeKeepsTheTempo) {
     QTest::mouseRelease(tab->ids().button_minus, Qt::LeftButton);
 }
 
-TEST_F(TabFixture, SecondFingerLiftedEndsTheHold) {
+TEST_F(MetronomeTest, SecondFingerLiftedEndsTheHold) {
     QPointingDevice* screen = QTest::createTouchDevice();
     QTest::mousePress(tab->ids().button_plus, Qt::LeftButton);
     clock.advance(0.75);
@@ -282,7 +200,7 @@ TEST_F(TabFixture, SecondFingerLiftedEndsTheHold) {
 }
 
 // Pedal messages decoded on a MIDI input thread reach the tab through the footswitch dispatch.
-TEST_F(TabFixture, FootswitchFromAnotherThreadActsOnTheMainThread) {
+TEST_F(MetronomeTest, FootswitchFromAnotherThreadActsOnTheMainThread) {
     app->footswitch_settings = Json::parse(R"({"midi_mapping": {"f_play": 60, "f_minus": 61, "f_plus": 62,
                                                                  "f_tap_tempo": 63}})");
     app->set_current_tab(tab.get());
@@ -319,25 +237,7 @@ TEST_F(TabFixture, FootswitchFromAnotherThreadActsOnTheMainThread) {
     EXPECT_EQ(on_main, (std::vector<bool>{true, true, true})) << "121, 120, 119";
 }
 
-TEST_F(TabFixture, LockAndUnlockThroughTheOverlay) {
-    // What the application's handler of screen_locked does on unlock.
-    QObject::connect(app.get(), &MainApp::screen_locked_changed, app.get(), [this](bool locked) {
-        if (locked) return;
-        if (auto* caller = dynamic_cast<TabLockable*>(app->lock_caller.data())) caller->lock_toggle();
-        app->lock_caller = nullptr;
-    });
-    QTest::mouseClick(tab->ids().button_metronome_lock, Qt::LeftButton);
-    EXPECT_TRUE(tab->locked());
-    EXPECT_TRUE(app->screen_locked());
-    EXPECT_EQ(app->lock_caller.data(), tab.get());
-    EXPECT_EQ(tab->ids().button_metronome_lock->color(), QColor(Qt::red));
-    app->set_screen_locked(false);  // the overlay's unlock control
-    EXPECT_FALSE(tab->locked());
-    EXPECT_EQ(app->lock_caller.data(), nullptr);
-    EXPECT_EQ(tab->ids().button_metronome_lock->color(), QColor(Qt::white));
-}
-
-TEST_F(TabFixture, TapTempoButton) {
+TEST_F(MetronomeTest, TapTempoButton) {
     auto* button = tab->ids().button_metronome_tap_tempo;
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(button->color(), QColor(Qt::red));
@@ -361,7 +261,7 @@ TEST_F(TabFixture, TapTempoButton) {
     EXPECT_EQ(button->color(), QColor(Qt::white));
 }
 
-TEST_F(TabFixture, FavouriteStar) {
+TEST_F(MetronomeTest, FavouriteStar) {
     auto* star = tab->ids().button_metronome_favorite;
     EXPECT_EQ(star->color(), QColor(Qt::white));
     QTest::mouseClick(star, Qt::LeftButton);
@@ -378,7 +278,7 @@ TEST_F(TabFixture, FavouriteStar) {
     EXPECT_TRUE(SongQueries().get_all().empty());
 }
 
-TEST_F(TabFixture, SecondInitRebindsOnly) {
+TEST_F(MetronomeTest, SecondInitRebindsOnly) {
     Json other{{"name", "99\n[2]"}, {"tempo_normal", 99}, {"tempo_concert", 99}, {"count_to", 1},
                {"click_order", Pattern{2}}, {"division", 4}};
     ASSERT_TRUE(SongQueries().create_favorites(other).id);
@@ -396,7 +296,7 @@ TEST_F(TabFixture, SecondInitRebindsOnly) {
     EXPECT_EQ(app->visual_clicker()->root(), tab.get());
 }
 
-TEST_F(TabFixture, TrainingPopupAndRandomPattern) {
+TEST_F(MetronomeTest, TrainingPopupAndRandomPattern) {
     auto* popup = tab->training_popup();
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->is_open());
@@ -433,7 +333,7 @@ TEST_F(TabFixture, TrainingPopupAndRandomPattern) {
 // A language switch (a new table, then every registered label) relabels the footer and the
 // training popup in place, through MainApp::labels only: each widget is listed once and nothing
 // follows the table's signal on its own.
-TEST_F(TabFixture, LanguageSwitchRelabels) {
+TEST_F(MetronomeTest, LanguageSwitchRelabels) {
     const std::pair<QWidget*, const char*> footer[] = {
         {tab->ids().button_metronome_lock, "lock"},           {tab->ids().button_metronome_tap_tempo, "tap tempo"},
         {tab->ids().button_metronome_favorite, "favorite"},   {tab->ids().button_metronome_change_by, "change by"},
@@ -465,7 +365,7 @@ TEST_F(TabFixture, LanguageSwitchRelabels) {
     EXPECT_TRUE(listed.count(popup->rows()[0]->label()));
 }
 
-TEST_F(TabFixture, LayoutRowsAndFooter) {
+TEST_F(MetronomeTest, LayoutRowsAndFooter) {
     for (QSize size : {QSize(800, 360), QSize(480, 320), QSize(1280, 720)}) {
         tab->resize(size);
         test::process_events();
@@ -486,7 +386,7 @@ TEST_F(TabFixture, LayoutRowsAndFooter) {
 
 // Each beat dot gets an equal share of the row and its disc lies inside that share with a gap to
 // its neighbours, also at 12 beats on the 480 x 320 kiosk; where there is room it keeps its size.
-TEST_F(TabFixture, BeatDotsFitTheirShareOfTheRow) {
+TEST_F(MetronomeTest, BeatDotsFitTheirShareOfTheRow) {
     FlashingPointLabel roomy(1, nullptr, 0, false);
     roomy.resize(200, 200);
     const double full = roomy.disc_rect().width();

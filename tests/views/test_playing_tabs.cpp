@@ -1,0 +1,169 @@
+// What the metronome and the concert tab do alike, as one typed test over both: an engine whose
+// output cannot sound, an engine the application replaced, and the screen lock.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "appcode/utils/clickers/legacy.h"
+#include "appcode/utils/clickers/native.h"
+#include "appcode/utils/footswitch/base.h"
+#include "appcode/widgets/buttons.h"
+#include "views/concert/concert_fixture.h"
+#include "views/metronome/metronome_fixture.h"
+
+using namespace rvx;
+using namespace rvx::test;
+
+namespace {
+
+// Each tab's side of the cases: what makes it playable, a change of its metre with the start that
+// follows it, what a step pedal changes, and its play and lock buttons.
+class MetronomeCase : public MetronomeTest {
+protected:
+    void make_playable() {}
+    void change_metre() { tab->set_current_tempo(130); }
+    static constexpr const char* changed_start = "start(130, [2, 1, 1, 1], 4)";
+    QString stepped_value() const { return QString::number(tab->current_tempo()); }
+    static constexpr const char* after_a_step = "121";
+    SymbolLabelToggleButton* play_button() const { return tab->ids().button_metronome_play_pause; }
+    SymbolLabelToggleButton* lock_button() const { return tab->ids().button_metronome_lock; }
+};
+
+class ConcertCase : public ConcertTest {
+protected:
+    void make_playable() { load_three(); }
+    void change_metre() { tab->button_plus(); }
+    static constexpr const char* changed_start = "start(150, [3, 1], 8)";
+    QString stepped_value() const { return counter(); }
+    static constexpr const char* after_a_step = "2/3";
+    SymbolLabelToggleButton* play_button() const { return tab->ids().button_concert_play_pause; }
+    SymbolLabelToggleButton* lock_button() const { return tab->ids().button_concert_lock; }
+};
+
+template <class Case>
+class PlayingTabsTest : public Case {};
+
+struct TabName {
+    template <class Case>
+    static std::string GetName(int) {
+        return std::is_same_v<Case, MetronomeCase> ? "Metronome" : "Concert";
+    }
+};
+
+using Tabs = ::testing::Types<MetronomeCase, ConcertCase>;
+TYPED_TEST_SUITE(PlayingTabsTest, Tabs, TabName);
+
+const QColor kWhite = QColor::fromRgbF(1, 1, 1, 1);
+const QColor kRed = QColor::fromRgbF(1, 0, 0, 1);
+
+// The PortAudio engine over the stand-in module, whose output stream does not play.
+TYPED_TEST(PlayingTabsTest, EngineThatCannotSoundReportsAndLeavesTheTabStopped) {
+    this->make_playable();
+    const ScopedModuleFolder folder(RVX_FAKE_CLICKER_DIR);
+    RecordingSampleReader samples;
+    FakeModule module("rytmoclicker_pa");
+    const ScopedSoundPlayerFactory no_output([] { return std::make_shared<RecordingSoundPlayer>(nullptr, false); });
+    this->app->audio_preferences = Json{{"sample_name", "default"}};
+    // The PortAudio engine over the stand-in module whose stream does not play, and the fallback
+    // engine with a sound player that found no output.
+    struct Case {
+        const char* engine;
+        std::function<std::shared_ptr<RytmoClickerBase>()> make;
+        std::function<bool()> left_running;
+    };
+    std::shared_ptr<LegacyClicker> fallback;
+    const Case cases[] = {
+        {"PortAudio",
+         [&] {
+             module.reset(/*stream_ok=*/0);
+             return RytmoClickerPA::create();
+         },
+         [&] {
+             int starts = 0, stops = 0;
+             for (const std::string& call : module.calls()) {
+                 starts += call.rfind("startMetronome", 0) == 0;
+                 stops += call.rfind("stopMetronome", 0) == 0;
+             }
+             EXPECT_EQ(starts, 2);
+             return stops != 2;
+         }},
+        {"fallback", [&] { return fallback = LegacyClicker::create(); }, [&] { return fallback->worker_running(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine);
+        this->errors.clear();
+        auto silent = c.make();
+        this->app->AudioClickerClass = silent;
+        this->tab->init();
+        for (int press = 0; press < 2; ++press) {
+            this->tab->play_pause();
+            EXPECT_FALSE(this->tab->play()) << press;
+            EXPECT_FALSE(this->play_button()->enabled()) << press;
+            EXPECT_EQ(this->play_button()->icon(), QString(QChar(0xF04B))) << press;
+        }
+        // Each press tells why (the shell's error box shows one box at a time).
+        ASSERT_TRUE(wait_until([&] { return this->errors.size() >= 2; }));
+        EXPECT_EQ(this->errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
+        EXPECT_FALSE(c.left_running()) << "the engine is not left running";
+        this->app->AudioClickerClass.reset();
+        silent->destroy();
+    }
+}
+
+// The tab holds its engine weakly: an engine the application replaced is gone at once, the tab
+// toggles without a click, and the new engine is taken at the next showing, not before.
+TYPED_TEST(PlayingTabsTest, EngineReplacedIsForgottenUntilTheNextShowing) {
+    this->make_playable();
+    auto fresh = std::make_shared<RecordingEngine>();
+    const std::weak_ptr<RecordingEngine> replaced = this->engine;
+    this->app->AudioClickerClass = fresh;
+    this->engine.reset();
+    EXPECT_TRUE(replaced.expired()) << "the tab keeps no engine alive";
+    this->change_metre();
+    this->tab->play_pause();
+    EXPECT_TRUE(this->tab->play());
+    this->tab->play_pause();
+    EXPECT_FALSE(this->tab->play());
+    EXPECT_TRUE(fresh->take().empty()) << "the new engine waits for the next showing";
+    this->tab->init();
+    this->tab->play_pause();
+    EXPECT_EQ(fresh->take(), Calls{this->changed_start});
+}
+
+// The lock overlay's unlock control unlocks the tab through the application; the footswitch keeps
+// working under the lock.
+TYPED_TEST(PlayingTabsTest, LockAndUnlockThroughTheOverlayWhileTheFootswitchWorks) {
+    MainApp* app = this->app.get();
+    // What the application's handler of screen_locked does on unlock.
+    QObject::connect(app, &MainApp::screen_locked_changed, app, [app](bool locked) {
+        if (locked) return;
+        if (auto* caller = dynamic_cast<TabLockable*>(app->lock_caller.data())) caller->lock_toggle();
+        app->lock_caller = nullptr;
+    });
+    this->make_playable();
+    app->footswitch_settings = Json::parse(R"({"midi_mapping": {"f_plus": 62}})");
+    app->set_current_tab(this->tab.get());
+    QTest::mouseClick(this->lock_button(), Qt::LeftButton);
+    EXPECT_TRUE(this->tab->locked());
+    EXPECT_TRUE(app->screen_locked());
+    EXPECT_EQ(app->lock_caller.data(), this->tab.get());
+    EXPECT_EQ(this->lock_button()->color(), kRed);
+    std::thread([] {  // the step pedal, pressed and let go, from the MIDI input thread
+        FootswitchBase::parse_commands(RytmoMidiMessage{0, "note_on", 62, 100}, "midi");
+        FootswitchBase::parse_commands(RytmoMidiMessage{0, "note_off", 62, 0}, "midi");
+    }).join();
+    process_events();
+    EXPECT_EQ(this->stepped_value(), this->after_a_step);
+    app->set_screen_locked(false);  // the overlay's unlock control
+    EXPECT_FALSE(this->tab->locked());
+    EXPECT_EQ(app->lock_caller.data(), nullptr);
+    EXPECT_EQ(this->lock_button()->color(), kWhite);
+}
+
+}  // namespace
