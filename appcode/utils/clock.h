@@ -46,8 +46,9 @@ public:
                        QObject* guard = nullptr);
 
     static Clock& instance();
-    // Installs clock as the process-wide instance (not owned); nullptr restores the QTimer clock.
-    static void set_instance(Clock* clock);
+    // Installs clock as the process-wide instance (not owned) and returns the one it replaced;
+    // nullptr stands for the QTimer clock. Used by ScopedManualClock only.
+    static Clock* set_instance(Clock* clock);
 };
 
 class QtClock : public Clock {
@@ -75,11 +76,16 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Installs a ManualClock for the lifetime of the object.
+// Installs a ManualClock for the lifetime of the object, then puts back the clock it replaced.
 class ScopedManualClock : public ManualClock {
 public:
-    ScopedManualClock() { Clock::set_instance(this); }
-    ~ScopedManualClock() override { Clock::set_instance(nullptr); }
+    ScopedManualClock() : previous_(Clock::set_instance(this)) {}
+    ~ScopedManualClock() override { Clock::set_instance(previous_); }
+    ScopedManualClock(const ScopedManualClock&) = delete;
+    ScopedManualClock& operator=(const ScopedManualClock&) = delete;
+
+private:
+    Clock* previous_;
 };
 
 }  // namespace rvx

@@ -23,8 +23,9 @@ public:
     static std::string build_platform_name();  // the platform this program was built for
 
     static Platform& instance();
-    // Installs platform (not owned); nullptr restores the desktop platform.
-    static void set_instance(Platform* platform);
+    // Installs platform (not owned) and returns the one it replaced; nullptr stands for the desktop
+    // platform. Used by ScopedRecordingPlatform only.
+    static Platform* set_instance(Platform* platform);
 };
 
 class DesktopPlatform : public Platform {
@@ -74,10 +75,16 @@ public:
     std::string platform_name() override { return name; }
 };
 
+// Installs a RecordingPlatform for the lifetime of the object, then puts back the platform it replaced.
 class ScopedRecordingPlatform : public RecordingPlatform {
 public:
-    ScopedRecordingPlatform() { Platform::set_instance(this); }
-    ~ScopedRecordingPlatform() override { Platform::set_instance(nullptr); }
+    ScopedRecordingPlatform() : previous_(Platform::set_instance(this)) {}
+    ~ScopedRecordingPlatform() override { Platform::set_instance(previous_); }
+    ScopedRecordingPlatform(const ScopedRecordingPlatform&) = delete;
+    ScopedRecordingPlatform& operator=(const ScopedRecordingPlatform&) = delete;
+
+private:
+    Platform* previous_;
 };
 
 }  // namespace rvx
