@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <utility>
 
 namespace rvx {
@@ -16,6 +17,24 @@ public:
     ScopedHook& operator=(const ScopedHook&) = delete;
 
 private:
+    T previous_;
+};
+
+// The same guard for a hook that one QObject holds (the running application's presenters):
+// (owner.*Exchange)(value) installs value and returns the one it replaced. Nothing is put back
+// once the owner is gone.
+template <class Owner, class T, T (Owner::*Exchange)(T)>
+class ScopedMemberHook {
+public:
+    ScopedMemberHook(Owner& owner, T value) : owner_(&owner), previous_((owner.*Exchange)(std::move(value))) {}
+    ~ScopedMemberHook() {
+        if (Owner* owner = owner_.data()) (owner->*Exchange)(std::move(previous_));
+    }
+    ScopedMemberHook(const ScopedMemberHook&) = delete;
+    ScopedMemberHook& operator=(const ScopedMemberHook&) = delete;
+
+private:
+    QPointer<Owner> owner_;
     T previous_;
 };
 
