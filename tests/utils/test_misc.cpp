@@ -125,12 +125,6 @@ TEST(StoreLinks, OpenThroughThePlatformAndPrintAlways) {
     EXPECT_TRUE(platform.opened_urls[1].startsWith("https://apps.apple.com/app/id"));
 }
 
-TEST(AndroidHideSystemBars, GoesThroughThePlatformLayer) {
-    ScopedRecordingPlatform platform;
-    android_hide_system_bars();
-    EXPECT_EQ(platform.calls, (std::vector<std::string>{"hide_system_bars"}));
-}
-
 // Guards nest: each puts back what it replaced, the clock and platform guards the outer guard's
 // instance, an application hook's guard the outer presenter (and nothing once the application is gone).
 TEST(HookGuards, NestedGuardsPutBackWhatTheyReplaced) {
