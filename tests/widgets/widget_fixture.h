@@ -8,6 +8,7 @@
 
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
+#include "support/gestures.h"
 
 namespace rvx::test {
 
@@ -29,11 +30,6 @@ protected:
     }
     std::unique_ptr<MainApp> app;
 };
-
-inline QPointingDevice* touch_device() {
-    static QPointingDevice* device = QTest::createTouchDevice();
-    return device;
-}
 
 // A finger put down and lifted at pos (coordinates of w).
 inline void tap(QWidget* w, const QPoint& pos) {

@@ -73,17 +73,8 @@ TEST_F(PopupTest, DraggingTheGridScrollsItAndChoosesNoCell) {
     ASSERT_GT(bar->maximum(), 150);
     ScopedManualClock clock;
     MidiMapperMatrixButton* start = cell(62);
-    QWidget* window = start->window();
-    const QPoint from = start->mapTo(window, start->rect().center());
-    QTest::touchEvent(window, touch_device()).press(0, from, window);
-    for (int i = 1; i <= 15; ++i) {  // slowly, and held before lifting: no flick
-        clock.advance(0.05);
-        QTest::qWait(10);
-        QTest::touchEvent(window, touch_device()).move(0, from - QPoint(0, 10 * i), window);
-    }
-    clock.advance(0.5);
-    QTest::touchEvent(window, touch_device()).release(0, from - QPoint(0, 150), window);
-    ASSERT_TRUE(wait_until([&] { return QScroller::scroller(popup->grid_area()->viewport())->state() == QScroller::Inactive; }));
+    finger_drag(start, start->rect().center(), QPoint(0, -150), 15, clock);
+    ASSERT_TRUE(scroller_rests(popup->grid_area()->viewport()));
     EXPECT_GT(bar->value(), 100);
     EXPECT_TRUE(marked().empty());
     EXPECT_EQ(popup->selected_note(), std::nullopt);

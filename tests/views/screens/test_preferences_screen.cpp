@@ -212,17 +212,8 @@ TEST_F(PreferencesTest, AFingerDragScrollsTheListAndFlipsNothing) {
     ASSERT_NE(row, nullptr);
     QWidget* on = row->button();
     const bool state = static_cast<QAbstractButton*>(on)->isChecked();
-    QWidget* window = on->window();
-    const QPoint from = on->mapTo(window, on->rect().center());
-    QTest::touchEvent(window, test::touch_device()).press(0, from, window);
-    for (int i = 1; i <= 12; ++i) {  // slowly, held before lifting: no flick
-        clock.advance(0.05);
-        QTest::qWait(10);
-        QTest::touchEvent(window, test::touch_device()).move(0, from - QPoint(0, 10 * i), window);
-    }
-    clock.advance(0.5);
-    QTest::touchEvent(window, test::touch_device()).release(0, from - QPoint(0, 120), window);
-    ASSERT_TRUE(test::wait_until([&] { return QScroller::scroller(scroll->viewport())->state() == QScroller::Inactive; }));
+    test::finger_drag(on, on->rect().center(), QPoint(0, -120), 12, clock);
+    ASSERT_TRUE(test::scroller_rests(scroll->viewport()));
     EXPECT_GT(bar->value(), 60);
     EXPECT_EQ(static_cast<QAbstractButton*>(on)->isChecked(), state) << "a drag flips no switch";
     EXPECT_EQ(app->preferences, stored);
