@@ -17,12 +17,7 @@ using rvx::test::WidgetTest;
 
 namespace {
 
-std::vector<Json> records(std::initializer_list<int> ids) {
-    std::vector<Json> out;
-    for (int id : ids)
-        out.push_back(Json{{"id", id}, {"name", "song " + std::to_string(id)}, {"details", "120 bpm"}, {"extra", true}});
-    return out;
-}
+std::vector<Json> records(std::initializer_list<int> ids) { return rvx::test::song_elements(ids, "120 bpm", {{"extra", true}}); }
 
 // A shown list, 400 x 300, inside its own window.
 template <typename List>

@@ -4,8 +4,12 @@
 #include <QPointingDevice>
 #include <QTest>
 #include <QWidget>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "appcode/utils/json.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "support/gestures.h"
@@ -47,6 +51,18 @@ inline void touch_down(QWidget* w, const QPoint& pos) {
 inline void touch_up(QWidget* w, const QPoint& pos) {
     QWidget* window = w->window();
     QTest::touchEvent(window, touch_device()).release(0, w->mapTo(window, pos), window);
+}
+
+// List elements, one per id: the id, the name "song <id>", the details, then the members of more.
+inline std::vector<Json> song_elements(std::initializer_list<int> ids, const std::string& details,
+                                       const Json& more = Json::object()) {
+    std::vector<Json> out;
+    for (int id : ids) {
+        Json element{{"id", id}, {"name", "song " + std::to_string(id)}, {"details", details}};
+        element.update(more);
+        out.push_back(std::move(element));
+    }
+    return out;
 }
 
 inline void show_and_wait(QWidget* w) {

@@ -4,6 +4,7 @@
 // application's error box over it, the list screens registered, and a manual clock for the fades.
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "appcode/forms/drop_down.h"
 #include "appcode/forms/inputs.h"
@@ -59,6 +60,17 @@ protected:
         EXPECT_TRUE(ScreenHelper::open(name));
         settle(1.0);
         return qobject_cast<S*>(sm->current_screen());
+    }
+    // A new record editor Editor over w_root, opened and faded in: for the record id of queries
+    // (titled edit_title), or for a new record (new_title).
+    template <typename Editor, typename Queries>
+    Editor* open_record_editor(QWidget* w_root, Queries& queries, std::optional<qint64> id, const char* edit_title,
+                               const char* new_title) {
+        const Json data = id ? queries.get_by_id(id).as_dict() : Json::object();
+        auto* popup = new Editor(w_root, data, id ? edit_title : new_title);
+        popup->open();
+        settle();
+        return popup;
     }
     // A finger on the middle of w.
     static void press(QWidget* w) { tap(w, w->rect().center()); }

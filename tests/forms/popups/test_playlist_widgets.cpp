@@ -17,11 +17,7 @@ using rvx::test::WidgetTest;
 namespace {
 
 std::vector<Json> songs(std::initializer_list<int> ids) {
-    std::vector<Json> out;
-    for (int id : ids)
-        out.push_back(Json{{"id", id}, {"name", "song " + std::to_string(id)}, {"details", "4 | 4 | 120 | 125"},
-                           {"tempo_normal", 120}});
-    return out;
+    return rvx::test::song_elements(ids, "4 | 4 | 120 | 125", {{"tempo_normal", 120}});
 }
 
 struct Recorder : SongOrderHandler, SongsChooserOwner {

@@ -30,6 +30,15 @@ protected:
         process_events();
         return popup;
     }
+    // Opens the popup with the footswitch connected or not and presses capture, which is on only
+    // for a connected one.
+    void open_and_press_capture(bool connected) {
+        button.state = connected;
+        open_popup();
+        ASSERT_EQ(popup->capture_button()->isEnabled(), connected);
+        touch(popup->capture_button());
+        EXPECT_EQ(app->capture_midi_note_for_mapper(), connected);
+    }
     MidiMapperMatrixButton* cell(int code) { return popup->get_button_by_note(code); }
     QString label() { return popup->selected_note_label()->text(); }
     MidiMapperFunctionButton* function(int index) { return popup->function_buttons()[index]; }
@@ -121,11 +130,7 @@ TEST_F(PopupTest, AnUnmappedFunctionEmptiesTheLabelAndATouchMapsItOnlyOnAChange)
 }
 
 TEST_F(PopupTest, CaptureTakesANoteOnOrAControlChangeFromTheMidiThreadAndIgnoresANoteOff) {
-    button.state = true;
-    open_popup();
-    ASSERT_TRUE(popup->capture_button()->isEnabled());
-    touch(popup->capture_button());
-    EXPECT_TRUE(app->capture_midi_note_for_mapper());
+    ASSERT_NO_FATAL_FAILURE(open_and_press_capture(true));
 
     press({0x80, 64, 0});  // note-off: ignored, capture goes on
     process_events();
@@ -283,11 +288,7 @@ TEST_F(PopupTest, ARefusedSaveIsReportedAndChangesNothing) {
 }
 
 TEST_F(PopupTest, WithoutAConnectedFootswitchCaptureIsOffAndTouchStillMaps) {
-    button.state = false;
-    open_popup();
-    EXPECT_FALSE(popup->capture_button()->isEnabled());
-    touch(popup->capture_button());
-    EXPECT_FALSE(app->capture_midi_note_for_mapper());
+    open_and_press_capture(false);
     touch(cell(30));
     EXPECT_EQ(label(), "F#1 (30)");
 }
