@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "appcode/utils/scoped_hook.h"
+
 namespace rvx {
 
 // Handle of a scheduled callback (or of an animation); copies share one event. A default handle
@@ -76,16 +78,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Installs a ManualClock for the lifetime of the object, then puts back the clock it replaced.
-class ScopedManualClock : public ManualClock {
-public:
-    ScopedManualClock() : previous_(Clock::set_instance(this)) {}
-    ~ScopedManualClock() override { Clock::set_instance(previous_); }
-    ScopedManualClock(const ScopedManualClock&) = delete;
-    ScopedManualClock& operator=(const ScopedManualClock&) = delete;
-
-private:
-    Clock* previous_;
-};
+// A ManualClock installed for the lifetime of the object, then the clock it replaced again.
+using ScopedManualClock = ScopedInstance<ManualClock, Clock>;
 
 }  // namespace rvx

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "appcode/utils/scoped_hook.h"
+
 namespace rvx {
 
 // What the host platform provides beyond Qt: Android and iOS services, the system browser.
@@ -75,16 +77,7 @@ public:
     std::string platform_name() override { return name; }
 };
 
-// Installs a RecordingPlatform for the lifetime of the object, then puts back the platform it replaced.
-class ScopedRecordingPlatform : public RecordingPlatform {
-public:
-    ScopedRecordingPlatform() : previous_(Platform::set_instance(this)) {}
-    ~ScopedRecordingPlatform() override { Platform::set_instance(previous_); }
-    ScopedRecordingPlatform(const ScopedRecordingPlatform&) = delete;
-    ScopedRecordingPlatform& operator=(const ScopedRecordingPlatform&) = delete;
-
-private:
-    Platform* previous_;
-};
+// A RecordingPlatform installed for the lifetime of the object, then the platform it replaced again.
+using ScopedRecordingPlatform = ScopedInstance<RecordingPlatform, Platform>;
 
 }  // namespace rvx

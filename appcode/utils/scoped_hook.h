@@ -20,6 +20,21 @@ private:
     T previous_;
 };
 
+// A test double (Double, derived from Base) that is Base's process-wide instance while alive, then
+// puts back the instance it replaced. Base::set_instance(instance) installs one and returns the one
+// it replaced.
+template <class Double, class Base>
+class ScopedInstance : public Double {
+public:
+    ScopedInstance() : previous_(Base::set_instance(this)) {}
+    ~ScopedInstance() override { Base::set_instance(previous_); }
+    ScopedInstance(const ScopedInstance&) = delete;
+    ScopedInstance& operator=(const ScopedInstance&) = delete;
+
+private:
+    Base* previous_;
+};
+
 // The same guard for a hook that one QObject holds (the running application's presenters):
 // (owner.*Exchange)(value) installs value and returns the one it replaced. Nothing is put back
 // once the owner is gone.
