@@ -89,6 +89,12 @@ QPointer<QNetworkAccessManager>& manager_slot() {
 
 // ---- ServerApi ----------------------------------------------------------------------------------
 
+bool is_json_content_type(const QByteArray& content_type) {
+    const qsizetype end = content_type.indexOf(';');
+    const QByteArray media_type = (end < 0 ? content_type : content_type.left(end)).trimmed();
+    return media_type.compare("application/json", Qt::CaseInsensitive) == 0;
+}
+
 ServerApiSettings& ServerApi::settings() {
     static ServerApiSettings current{BASE_URL_PROD, {}};
     return current;
@@ -144,6 +150,9 @@ ApiRequest* ServerApi::send_request(const QString& endpoint, const QByteArray& m
     }
     request.setHeader(QNetworkRequest::UserAgentHeader, USER_AGENT);
     request.setTransferTimeout(TIMEOUT * 1000);
+    // Qt refuses a compressed body past 10 MiB that grew more than 40-fold, which a large backup
+    // may; the one limit on a body is MAX_REPLY_BYTES, counted after decompression.
+    request.setDecompressedSafetyCheckThreshold(MAX_REPLY_BYTES);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -192,7 +201,8 @@ void ServerApi::send_list_partners(QObject* caller) {
 void ServerApi::send_delete_backup(const Json& body) { send_request("backups/delete", "DELETE", body); }
 
 void ServerApi::success_logged_in(ApiRequest& request, const ApiResult& result) {
-    // Only a complete login is stored: a text owner that is not empty and a token that is a UUID.
+    // Only a complete login is stored: a text owner that is not empty and can be sent as the
+    // "username" header of every later request, and a token that is a UUID.
     const Json* device = result.is_json && result.json.is_object() && result.json.contains("device")
                              ? &result.json.at("device")
                              : nullptr;
@@ -210,6 +220,11 @@ void ServerApi::success_logged_in(ApiRequest& request, const ApiResult& result) 
     }
     if (!owner || !token) {
         debug_print("login reply without owner or token");
+        request.show_outcome(QStringLiteral("UNKNOWN"));
+        return;
+    }
+    if (!header_bytes(owner->toStdString())) {
+        debug_print("login owner cannot be sent as a header");
         request.show_outcome(QStringLiteral("UNKNOWN"));
         return;
     }
@@ -294,6 +309,8 @@ void ServerApi::show_error_in_popup(ApiRequest& request, const ApiResult& result
 
 ApiRequest::ApiRequest(QNetworkReply* reply, ServerApi::Handler success_callback, QObject* caller, QObject* parent)
     : QObject(parent), reply_(reply), success_callback_(success_callback), caller_(caller) {
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ApiRequest::on_headers);
+    connect(reply, &QNetworkReply::readyRead, this, &ApiRequest::take_body);
     connect(reply, &QNetworkReply::finished, this, &ApiRequest::on_finished);
 }
 
@@ -324,6 +341,29 @@ void ApiRequest::close_popup() {
     if (auto* view = dynamic_cast<WaitingPopupView*>(popup_.data())) view->close_at_once();
 }
 
+void ApiRequest::on_headers() {
+    if (done_ || cancelled_ || too_large_ || !reply_) return;
+    // The network thread reads no further ahead than this, so what is held stays near the cap. It
+    // learns of the size only once the exchange has started, hence here.
+    reply_->setReadBufferSize(ServerApi::READ_AHEAD_BYTES);
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > ServerApi::MAX_REPLY_BYTES) refuse_too_large();
+}
+
+void ApiRequest::take_body() {
+    if (done_ || cancelled_ || too_large_ || !reply_) return;
+    body_ += reply_->readAll();
+    if (body_.size() > ServerApi::MAX_REPLY_BYTES) refuse_too_large();
+}
+
+void ApiRequest::refuse_too_large() {
+    if (done_ || cancelled_ || too_large_ || !reply_) return;
+    too_large_ = true;
+    debug_print("reply longer than", ServerApi::MAX_REPLY_BYTES, "bytes: aborted");
+    body_.clear();
+    reply_->abort();  // finished follows and takes the error path
+}
+
 void ApiRequest::on_finished() {
     if (done_ || cancelled_ || !reply_) return;
     done_ = true;
@@ -331,15 +371,23 @@ void ApiRequest::on_finished() {
     ApiResult result;
     const int error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Errors below 200 are transport failures (refused, timeout, TLS, proxy): no reply at all.
-    if (status.isValid() && !(error > 0 && error < 200)) result.status = status.toInt();
+    if (!too_large_) body_ += reply->readAll();
+    too_large_ = too_large_ || body_.size() > ServerApi::MAX_REPLY_BYTES;
+    const int code = status.toInt();
+    // Errors below 200 are transport failures (refused, timeout, TLS, proxy): no reply at all. So
+    // are a reply too long to be read and a success status that came with an error (a body that
+    // could not be read whole, a compressed body that does not decompress).
+    const bool transport_failure = error > 0 && error < 200;
+    const bool cut_off = error != QNetworkReply::NoError && code >= 100 && code <= 299;
+    if (status.isValid() && !transport_failure && !cut_off && !too_large_) result.status = code;
     resp_status_ = result.status;
-    result.raw = reply->readAll();
-    if (reply->rawHeader("Content-Type").split(';').first() == "application/json") {
-        Json parsed = Json::parse(result.raw.constData(), result.raw.constData() + result.raw.size(), nullptr, false);
-        if (!parsed.is_discarded()) {
+    if (!too_large_) result.raw = std::move(body_);
+    body_ = QByteArray();
+    if (is_json_content_type(reply->rawHeader("Content-Type"))) {
+        if (std::optional<Json> parsed = parse_json_limited(std::string_view(result.raw.constData(),
+                                                                             static_cast<size_t>(result.raw.size())))) {
             result.is_json = true;
-            result.json = std::move(parsed);
+            result.json = std::move(*parsed);
         }
     }
     if (!result.status) debug_print("request failed:", reply->errorString());

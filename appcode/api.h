@@ -29,10 +29,14 @@ class ApiRequest;
 // The reply as the handlers see it.
 struct ApiResult {
     std::optional<int> status;  // empty when no reply arrived
-    bool is_json = false;       // Content-Type "application/json" (parameters disregarded) that parsed
+    bool is_json = false;       // a JSON Content-Type (is_json_content_type) whose body parsed
     Json json;                  // the parsed reply when is_json
     QByteArray raw;             // the body as received
 };
+
+// Whether a Content-Type value names JSON: its media type (what stands before the first ";") is
+// "application/json" in any letter case, blanks around it disregarded, parameters ignored.
+bool is_json_content_type(const QByteArray& content_type);
 
 // What a caller provides, found with dynamic_cast on the caller object given to a send_ operation.
 // A caller that is gone or lacks the capability gets nothing; the waiting popup still ends.
@@ -71,6 +75,12 @@ public:
     static inline bool DEV = false;
     static constexpr int TIMEOUT = 2;  // seconds, for connecting and for each wait on the server
     static inline const QString USER_AGENT = QStringLiteral("Rytmovex_http");
+    // A reply whose body grows past this many bytes is not read further: the request is aborted
+    // and ends as one without a reply ("UNKNOWN"). The largest backup the program writes is a
+    // small fraction of it (docs/ARCHITECTURE.md, "Online account").
+    static constexpr qint64 MAX_REPLY_BYTES = 64LL * 1024 * 1024;
+    // What the network thread may read of a reply ahead of the main thread.
+    static constexpr qint64 READ_AHEAD_BYTES = 1024 * 1024;
 
     // The settings in force; base_url starts as BASE_URL_PROD.
     static ServerApiSettings& settings();
@@ -143,8 +153,15 @@ signals:
 
 private:
     void on_finished();
+    // The body is read as it arrives; a reply announced or grown past ServerApi::MAX_REPLY_BYTES
+    // is aborted.
+    void on_headers();
+    void take_body();
+    void refuse_too_large();
 
     QPointer<QNetworkReply> reply_;
+    QByteArray body_;
+    bool too_large_ = false;
     ServerApi::Handler success_callback_;
     QPointer<QObject> caller_;
     QPointer<QObject> popup_;

@@ -1,12 +1,11 @@
 #include "appcode/backup_document.h"
 
 #include <QByteArray>
-#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
-#include "appcode/const.h"
 #include "appcode/models.h"
 #include "appcode/queries/backup_restore.h"
 #include "appcode/queries/playlist.h"
@@ -29,33 +28,37 @@ bool is_integer(const Json& v) {
 
 qint64 integer(const Json& v) { return v.get<qint64>(); }
 
+bool is_reserved_playlist_id(qint64 id) {
+    return id >= PlaylistQueries::DYNAMIC_ALL && id <= PlaylistQueries::DYNAMIC_FAVORITES;
+}
+
 void check_known_members(const ModelMeta& model, const Json& row, const std::string& where) {
     for (const auto& [key, value] : row.items())
         if (!model.has_column(key)) fault(where, "unknown member " + key);
 }
 
-qint64 positive_id(const Json& row, const std::string& where) {
+// The row's id, a positive integer; nullopt for a row without one (no member, or null) where
+// the database may give one.
+std::optional<qint64> positive_id(const Json& row, bool required, const std::string& where) {
     const auto it = row.find("id");
+    if ((it == row.end() || it->is_null()) && !required) return std::nullopt;
     if (it == row.end() || !is_integer(*it) || integer(*it) <= 0) fault(where, "id is not a positive integer");
     return integer(*it);
 }
 
-void require_name(const Json& row, const std::string& where) {
-    const auto it = row.find("name");
-    if (it == row.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
-        fault(where, "name is not a non-empty text");
+void require_text(const Json& row, const std::string& key, bool required, const std::string& where) {
+    const auto it = row.find(key);
+    if (it == row.end() ? required : !it->is_string()) fault(where, key + " is not a text");
 }
 
-void check_range(const Json& row, const std::string& key, int low, int high, bool required, bool nullable,
-                 const std::string& where) {
+void require_integer(const Json& row, const std::string& key, bool required, bool nullable,
+                     const std::string& where) {
     const auto it = row.find(key);
     if (it == row.end()) {
         if (required) fault(where, key + " is missing");
         return;
     }
-    if (it->is_null() && nullable) return;
-    if (!is_integer(*it) || integer(*it) < low || integer(*it) > high)
-        fault(where, key + " is not an integer from " + std::to_string(low) + " to " + std::to_string(high));
+    if (!(is_integer(*it) || (nullable && it->is_null()))) fault(where, key + " is not an integer");
 }
 
 void check_boolean(const Json& row, const std::string& key, const std::string& where) {
@@ -63,56 +66,44 @@ void check_boolean(const Json& row, const std::string& key, const std::string& w
         fault(where, key + " is not true or false");
 }
 
+// Every member is checked before the row is copied, so a copy meets only texts, numbers and flat
+// lists of integers.
 Json checked_song(const Json& row, const std::string& where) {
     if (!row.is_object()) fault(where, "not an object");
     check_known_members(song_model(), row, where);
-    require_name(row, where);
+    require_text(row, "name", true, where);
     check_boolean(row, "is_cover", where);
     check_boolean(row, "favorite", where);
-    check_range(row, "tempo_normal", MetronomeConst::MINIMUM_TEMPO, MetronomeConst::MAXIMUM_TEMPO, true, false, where);
-    check_range(row, "tempo_concert", MetronomeConst::MINIMUM_TEMPO, MetronomeConst::MAXIMUM_TEMPO, true, false, where);
-    check_range(row, "count_to", MetronomeConst::MINIMUM_COUNT, MetronomeConst::MAXIMUM_COUNT, false, true, where);
-    if (const auto it = row.find("division"); it != row.end() && !it->is_null()) {
-        const std::vector<int> divisions = MetronomeConst::get_supported_divisions();
-        if (!is_integer(*it) || std::find(divisions.begin(), divisions.end(), integer(*it)) == divisions.end())
-            fault(where, "division is not one of 3, 4, 6, 8, 12, 16");
+    require_integer(row, "tempo_normal", true, false, where);
+    require_integer(row, "tempo_concert", true, false, where);
+    require_integer(row, "count_to", false, true, where);
+    require_integer(row, "division", false, true, where);
+    if (const auto order = row.find("click_order"); order != row.end()) {
+        if (!order->is_array()) fault(where, "click_order is not a list");
+        for (const Json& strength : *order)
+            if (!is_integer(strength) || integer(strength) < 0 || integer(strength) > 3)
+                fault(where, "click_order holds a strength outside 0-3");
     }
-    const auto order = row.find("click_order");
-    if (order == row.end() || !order->is_array() || order->empty() ||
-        order->size() > static_cast<size_t>(MetronomeConst::MAXIMUM_COUNT))
-        fault(where, "click_order is not a list of 1 to 12 strengths");
-    for (const Json& strength : *order)
-        if (!is_integer(strength) || integer(strength) < 0 || integer(strength) > 3)
-            fault(where, "click_order holds a strength outside 0-3");
-    Json out = row;
-    for (const char* key : {"cdate", "mdate"}) {
-        const auto it = row.find(key);
-        if (it == row.end()) continue;
-        const auto text = it->is_string() ? normalize_datetime(it->get<std::string>()) : std::nullopt;
-        if (!text) fault(where, std::string(key) + " is not a date-time text");
-        out[key] = *text;
-    }
-    return out;
+    require_text(row, "cdate", false, where);
+    require_text(row, "mdate", false, where);
+    return row;
 }
 
-Json checked_playlist(const Json& row, const std::set<qint64>& song_ids, const std::string& where) {
+Json checked_playlist(const Json& row, const std::string& where) {
     if (!row.is_object()) fault(where, "not an object");
     check_known_members(playlist_model(), row, where);
-    require_name(row, where);
-    Json out = row;
-    if (const auto it = row.find("description"); it != row.end() && !it->is_string())
-        fault(where, "description is not a text");
-    if (const auto it = row.find("image"); it != row.end()) {
-        if (!it->is_string()) fault(where, "image is not a text");
-        if (const auto bytes = parse_bytes_literal(it->get_ref<const std::string&>()))
-            out["image"] = Json::binary(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-    }
+    require_text(row, "name", true, where);
+    require_text(row, "description", false, where);
+    require_text(row, "image", false, where);
     if (const auto it = row.find("song_order"); it != row.end()) {
         if (!it->is_array()) fault(where, "song_order is not a list");
         for (const Json& id : *it)
-            if (!is_integer(id) || !song_ids.count(integer(id)))
-                fault(where, "song_order names a song the backup lacks");
+            if (!is_integer(id)) fault(where, "song_order holds an entry that is no song id");
     }
+    Json out = row;
+    if (const auto it = out.find("image"); it != out.end())
+        if (const auto bytes = parse_bytes_literal(it->get_ref<const std::string&>()))
+            *it = Json::binary(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     return out;
 }
 
@@ -150,24 +141,41 @@ BackupLibrary parse_backup_document(const Json& document) {
         throw BackupDocumentError("backup: playlists is not a list");
 
     BackupLibrary library;
+    Json songs_without_id = Json::array();
     std::set<qint64> song_ids;
     for (size_t i = 0; i < songs->size(); ++i) {
         const std::string where = "song " + std::to_string(i + 1);
         const Json& row = songs->at(i);
         if (!row.is_object()) fault(where, "not an object");
-        if (!song_ids.insert(positive_id(row, where)).second) fault(where, "id is not unique");
-        library.songs.push_back(checked_song(row, where));
+        const std::optional<qint64> id = positive_id(row, false, where);
+        if (id && !song_ids.insert(*id).second) fault(where, "id is not unique");
+        (id ? library.songs : songs_without_id).push_back(checked_song(row, where));
     }
+    // Inserted last, so the ids the database gives them are none that a song of the document names.
+    for (Json& row : songs_without_id) library.songs.push_back(std::move(row));
     std::set<qint64> playlist_ids;
+    std::vector<Json> playlists_without_id;
     for (size_t i = 0; i < playlists->size(); ++i) {
         const std::string where = "playlist " + std::to_string(i + 1);
         const Json& row = playlists->at(i);
         if (!row.is_object()) fault(where, "not an object");
-        const qint64 id = positive_id(row, where);
-        if (id >= PlaylistQueries::DYNAMIC_ALL && id <= PlaylistQueries::DYNAMIC_FAVORITES)
-            fault(where, "id is reserved for the dynamic playlists");
-        if (!playlist_ids.insert(id).second) fault(where, "id is not unique");
-        library.playlists.push_back(checked_playlist(row, song_ids, where));
+        const std::optional<qint64> id = positive_id(row, false, where);
+        if (!id) {
+            playlists_without_id.push_back(checked_playlist(row, where));
+            continue;
+        }
+        if (is_reserved_playlist_id(*id)) fault(where, "id is reserved for the dynamic playlists");
+        if (!playlist_ids.insert(*id).second) fault(where, "id is not unique");
+        library.playlists.push_back(checked_playlist(row, where));
+    }
+    // Given the ids after the highest of the document, as the database would, but never one of the
+    // dynamic playlists'.
+    qint64 next = playlist_ids.empty() ? 1 : *playlist_ids.rbegin() + 1;
+    for (Json& row : playlists_without_id) {
+        while (is_reserved_playlist_id(next)) ++next;
+        if (next == INT64_MAX) fault("playlists", "no id left");
+        row["id"] = next++;
+        library.playlists.push_back(std::move(row));
     }
     return library;
 }

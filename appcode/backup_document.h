@@ -26,13 +26,16 @@ struct BackupLibrary {
     Json playlists = Json::array();
 };
 // Checks the whole document before anything changes and throws BackupDocumentError on the first
-// fault. Songs: id (positive, unique), name (non-empty text), tempo_normal and tempo_concert
-// (30-300) and click_order (1-12 strengths 0-3) required; is_cover and favorite booleans; count_to
-// 1-12 or null; division 3, 4, 6, 8, 12, 16 or null (a song without it gets 4 at restore); cdate
-// and mdate date-time texts. Playlists: id (positive, unique, not 10000-10003), name (non-empty
-// text) required; description text; image text (a bytes literal gives its bytes, other text is
-// kept as the bytes of its characters); song_order of ids of the document's songs. "settings" is
-// not read.
+// fault: what the database would refuse or a later read would break on, nothing more. Songs: name
+// (text), tempo_normal and tempo_concert (integers) required; id a positive integer, unique, or
+// absent (the database gives one after the document's ids); count_to and division integers or
+// null (a song without division gets 4 at restore); click_order a list of strengths 0-3, empty
+// allowed; is_cover and favorite booleans; cdate and mdate texts. Playlists: id (positive, unique,
+// not 10000-10003) and name (text) required; description text; image text (a bytes literal gives
+// its bytes, other text is kept as the bytes of its characters); song_order a list of integers,
+// ids the document lacks included. Integers are those of 64 bits; a member that is no column is
+// refused. "settings" is not read. Values the rest of the program reads within bounds (a tempo
+// outside 30-300, a count outside 1-12, a division not offered) are restored as they are.
 BackupLibrary parse_backup_document(const Json& document);
 // parse_backup_document, then the library is replaced in one transaction: afterwards it holds
 // exactly the document's songs and playlists, or, on any failure, what it held before.

@@ -76,6 +76,8 @@ private:
 
 // The sound previews' player: reads the sample file and starts it on the application's sound
 // player, which is made on the first preview (no output is opened for a program that plays none).
+// Without an output a preview says so, as a click that cannot play does; a file that cannot be read
+// leaves it silent.
 PlaySoundButton::SamplePlayer preview_player() {
     constexpr int kPreview = 0;
     return [player = std::shared_ptr<SoundPlayer>()](const QString& path) mutable {
@@ -87,9 +89,13 @@ PlaySoundButton::SamplePlayer preview_player() {
             return false;
         }
         if (!player) player = make_sound_player();
+        if (!player->has_output()) {
+            RytmoClickerBase::show_output_error();
+            return false;
+        }
         player->load(kPreview, std::move(samples));
         player->play(kPreview);
-        return player->has_output();
+        return true;
     };
 }
 

@@ -190,6 +190,31 @@ std::optional<qint64> parse_integer_text(const std::string& s) {
     }
 }
 
+// The integer part of a number that an integer column can hold (64 bits); nullopt for one out
+// of that range, an infinity or NaN.
+std::optional<int64_t> integer_part(double v) {
+    if (!std::isfinite(v)) return std::nullopt;
+    const double whole = std::trunc(v);
+    constexpr double two_63 = 9223372036854775808.0;
+    if (whole < -two_63 || whole >= two_63) return std::nullopt;
+    return static_cast<int64_t>(whole);
+}
+
+// A value as an integer column stores it: integers within 64 bits, the integer part of other
+// numbers, 1 and 0 for the booleans, texts of digits; nullopt for anything else.
+std::optional<int64_t> integer_value(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::number_integer: return v.get<int64_t>();
+        case Json::value_t::number_unsigned:
+            if (v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+            return static_cast<int64_t>(v.get<uint64_t>());
+        case Json::value_t::number_float: return integer_part(v.get<double>());
+        case Json::value_t::boolean: return v.get<bool>() ? 1 : 0;
+        case Json::value_t::string: return parse_integer_text(v.get_ref<const std::string&>());
+        default: return std::nullopt;
+    }
+}
+
 bool truth(const Json& v) {
     switch (v.type()) {
         case Json::value_t::null: return false;
@@ -323,16 +348,9 @@ QVariant to_db(const Column& column, const Json& value) {
         case K::Auto:
         case K::Integer:
         case K::SmallInteger:
-            if (value.is_number_integer()) return QVariant::fromValue<qlonglong>(value.get<int64_t>());
-            if (value.is_number_float())
-                return QVariant::fromValue<qlonglong>(static_cast<qlonglong>(std::trunc(value.get<double>())));
-            if (value.is_boolean()) return QVariant::fromValue<qlonglong>(value.get<bool>() ? 1 : 0);
-            if (value.is_string()) {
-                if (auto n = parse_integer_text(value.get_ref<const std::string&>()))
-                    return QVariant::fromValue<qlonglong>(*n);
-                return QString::fromStdString(value.get<std::string>());
-            }
-            return json_text(value);
+            if (const auto n = integer_value(value)) return QVariant::fromValue<qlonglong>(*n);
+            // Nothing is bound: the statement does not run and the row stays as it was.
+            throw IntegrityError("datatype mismatch: " + column.name + " takes only integers of 64 bits", SQLITE_MISMATCH);
         case K::Boolean:
             return QVariant::fromValue<qlonglong>(truth(value) ? 1 : 0);
         case K::Char:
@@ -373,6 +391,10 @@ Json from_db(const Column& column, const QVariant& value) {
         case K::Auto:
         case K::Integer:
         case K::SmallInteger: {
+            if (value.typeId() == QMetaType::Double) {
+                if (const auto n = integer_part(value.toDouble())) return *n;
+                return value.toDouble();
+            }
             bool ok = false;
             const qlonglong n = value.toLongLong(&ok);
             if (ok) return static_cast<int64_t>(n);
@@ -388,10 +410,9 @@ Json from_db(const Column& column, const QVariant& value) {
             return uuid->toString(QUuid::WithoutBraces).toStdString();
         }
         case K::JSON: {
-            const std::string text = value.toString().toStdString();
-            Json parsed = Json::parse(text, nullptr, false);
-            if (parsed.is_discarded()) return text;
-            return parsed;
+            std::string text = value.toString().toStdString();
+            if (std::optional<Json> parsed = parse_json_limited(text)) return std::move(*parsed);
+            return text;
         }
         case K::DateTime: {
             const std::string text = value.toString().toStdString();
@@ -427,8 +448,7 @@ namespace {
 std::optional<qint64> opt_int(const Json& row, const char* key) {
     auto it = row.find(key);
     if (it == row.end() || !it->is_number()) return std::nullopt;
-    if (it->is_number_float()) return static_cast<qint64>(it->get<double>());
-    return it->get<qint64>();
+    return integer_value(*it);
 }
 
 QString text_of(const Json& row, const char* key) {
@@ -1096,7 +1116,11 @@ Json read_column(const Column& column, sqlite3_stmt* stmt, int i) {
         case K::Integer:
         case K::SmallInteger:
             if (type == SQLITE_INTEGER) return static_cast<int64_t>(sqlite3_column_int64(stmt, i));
-            if (type == SQLITE_FLOAT) return static_cast<int64_t>(sqlite3_column_double(stmt, i));
+            if (type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(stmt, i);
+                if (const auto n = integer_part(v)) return *n;
+                return v;
+            }
             return column_text(stmt, i);
         case K::Boolean:
             return sqlite3_column_int64(stmt, i) != 0;
@@ -1107,9 +1131,8 @@ Json read_column(const Column& column, sqlite3_stmt* stmt, int i) {
             if (Json list; raw && parse_int_list(raw, static_cast<size_t>(sqlite3_column_bytes(stmt, i)), list))
                 return list;
             std::string text = column_text(stmt, i);
-            Json parsed = Json::parse(text, nullptr, false);
-            if (parsed.is_discarded()) return text;
-            return parsed;
+            if (std::optional<Json> parsed = parse_json_limited(text)) return std::move(*parsed);
+            return text;
         }
         case K::DateTime: {
             std::string text = column_text(stmt, i);

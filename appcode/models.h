@@ -106,10 +106,14 @@ const std::vector<const ModelMeta*>& all_models();
 
 // ---- stored forms -------------------------------------------------------------------------------
 
-// Field-dictionary value -> the value bound to the statement (its stored form).
+// Field-dictionary value -> the value bound to the statement (its stored form). An integer column
+// takes integers, the integer part of other numbers, booleans and texts of digits, each within 64
+// bits; anything else (a text such as "12abc", 1e300, a list) throws IntegrityError, so the row
+// that would hold it is not written.
 QVariant to_db(const Column& column, const Json& value);
 // Column value read from SQLite -> field-dictionary value. A UUID column whose text is no UUID
-// throws DatabaseError.
+// throws DatabaseError. A JSON column's text goes through parse_json_limited: one that is no JSON
+// or nests too deep comes back as that text.
 Json from_db(const Column& column, const QVariant& value);
 // "YYYY-MM-DD HH:MM:SS.ffffff" of the local clock now (fraction left out when zero).
 std::string now_datetime_text();

@@ -1,6 +1,10 @@
 #include "appcode/partners.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <algorithm>
 #include <exception>
 
@@ -10,10 +14,20 @@
 
 namespace rvx {
 
-const std::vector<QString>& PARTNER_LOGO_EXTENSIONS() {
-    static const std::vector<QString> extensions = {"png", "jpg", "jpeg", "gif", "webp", "bmp", "svg"};
-    return extensions;
+bool is_partner_logo_extension(const QString& extension) {
+    if (QImageReader::supportedImageFormats().contains(extension.toUtf8())) return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile("logo." + extension, QMimeDatabase::MatchExtension);
+    return QImageReader::supportedMimeTypes().contains(type.name().toUtf8());
 }
+
+namespace {
+
+// An extension that names no type at all ("jfif" where the MIME database lacks it).
+bool is_unknown_extension(const QString& extension) {
+    return QMimeDatabase().mimeTypeForFile("logo." + extension, QMimeDatabase::MatchExtension).isDefault();
+}
+
+}  // namespace
 
 std::optional<QString> partner_logo_file(const QString& name, const Json& record, const QString& temp_dir) {
     const auto img = record.find("img");
@@ -23,18 +37,48 @@ std::optional<QString> partner_logo_file(const QString& name, const Json& record
         return std::nullopt;
     }
     const QString extension = QString::fromStdString(ext->get<std::string>()).toLower();
-    const auto& known = PARTNER_LOGO_EXTENSIONS();
-    if (std::find(known.begin(), known.end(), extension) == known.end()) {
+    const bool by_content = !is_partner_logo_extension(extension) && is_unknown_extension(extension);
+    if (!by_content && !is_partner_logo_extension(extension)) {
         debug_print("partner logo of unknown type:", name);
         return std::nullopt;
     }
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex();
     const QString stem = "partner_" + QString::fromLatin1(digest.left(16));
+    QString path;
     try {
-        return base64_image_to_temp_file(stem, QString::fromStdString(img->get<std::string>()), extension, temp_dir);
+        path = base64_image_to_temp_file(stem, QString::fromStdString(img->get<std::string>()), extension, temp_dir);
     } catch (const std::exception& e) {
         debug_print("partner logo not written:", name, e.what());
         return std::nullopt;
+    }
+    // Under an extension nothing knows, the picture must be one Qt reads by its content.
+    if (by_content && !QImageReader(path).canRead()) {
+        debug_print("partner logo of unknown type:", name);
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool is_partner_record(const Json& record) {
+    if (!record.is_object()) return false;
+    for (const char* key : {"img", "ext", "link"})
+        if (const auto it = record.find(key); it == record.end() || !it->is_string()) return false;
+    const auto langs = record.find("langs");
+    if (langs == record.end() || !langs->is_array()) return false;
+    return std::all_of(langs->begin(), langs->end(), [](const Json& code) { return code.is_string(); });
+}
+
+void PartnersList::set_partner_list(const Json& result) {
+    partner_list = Json::object();
+    if (!result.is_object()) return;
+    for (const auto& [name, record] : result.items()) {
+        if (!is_partner_record(record)) {
+            debug_print("partner record incomplete:", name);
+            continue;
+        }
+        Json& kept = partner_list[name];
+        for (const char* key : {"langs", "img", "ext", "link"}) kept[key] = record.at(key);
     }
 }
 
@@ -59,17 +103,15 @@ std::vector<PartnerTile> PartnersList::elements() {
     if (!partner_list.is_object()) return tiles;
     for (const auto& [key, record] : partner_list.items()) {
         const QString name = QString::fromStdString(key);
-        if (!record.is_object()) continue;
-        const auto langs = record.find("langs");
-        const auto link = record.find("link");
-        if (langs == record.end() || !langs->is_array() || link == record.end() || !link->is_string()) {
+        if (!is_partner_record(record)) {
             debug_print("partner record incomplete:", name);
             continue;
         }
-        if (!show_all && std::find(langs->begin(), langs->end(), Json(lang)) == langs->end()) continue;
+        const Json& langs = record.at("langs");
+        if (!show_all && std::find(langs.begin(), langs.end(), Json(lang)) == langs.end()) continue;
         const auto logo = partner_logo_file(name, record, app_.temp_dir);
         if (!logo) continue;
-        tiles.push_back({name, QString::fromStdString(link->get<std::string>()), *logo});
+        tiles.push_back({name, QString::fromStdString(record.at("link").get<std::string>()), *logo});
     }
     return tiles;
 }

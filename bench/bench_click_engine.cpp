@@ -3,6 +3,8 @@
 //   lit on the main thread, with the real stream on a private dummy JACK server (needs the
 //   rytmoclicker_pa library beside the program; skipped without it).
 // - FallbackDeadline: how far the fallback engine's clicks fall from their deadlines over 60 s.
+// - FallbackRecorded: how far the fallback engine's clicks sound from their times, found in the audio
+//   recorded from a private PulseAudio server's null sink over 60 s (skipped without pulseaudio).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include "bench_support.h"
 #include "utils/clickers/clicker_test_support.h"
 #include "support/jack_server.h"
+#include "support/pulse_server.h"
 
 using namespace rvx;
 using namespace rvx::test;
@@ -128,6 +131,84 @@ void BM_FallbackDeadline(benchmark::State& state) {
     state.counters["worst_dev_ms"] = worst;
 }
 BENCHMARK(BM_FallbackDeadline)
+    ->Args({120, 60})
+    ->Args({300, 60})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first sample of each click: above threshold after at least `quiet` samples below it.
+std::vector<size_t> onsets(const std::vector<float>& samples, size_t from, float threshold, size_t quiet) {
+    std::vector<size_t> out;
+    size_t below = quiet;
+    for (size_t i = from; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) < threshold) {
+            ++below;
+        } else {
+            if (below >= quiet) out.push_back(i);
+            below = 0;
+        }
+    }
+    return out;
+}
+
+// Runs the event loop for `ms`, taking the recorder's output as it comes (parec blocks on a full pipe).
+void record_for(NullSinkRecorder& recorder, int ms) {
+    QEventLoop loop;
+    QTimer drain;
+    QObject::connect(&drain, &QTimer::timeout, [&] { recorder.samples(); });
+    drain.start(20);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_FallbackRecorded(benchmark::State& state) {
+    const int bpm = static_cast<int>(state.range(0));
+    const int seconds = static_cast<int>(state.range(1));
+    // One server for the program: Qt Multimedia stays connected to the first it finds.
+    static PulseServer pulse;
+    if (!pulse.ok()) {
+        state.SkipWithError("no private PulseAudio server (pulseaudio not installed?)");
+        return;
+    }
+    NullSinkRecorder recorder(true);
+    if (!recorder.ok()) {
+        state.SkipWithError("parec could not start");
+        return;
+    }
+    TestApp app("unknown");  // the sounds of res/snd/default, read from the working folder
+    auto engine = LegacyClicker::create();
+    record_for(recorder, 3000);  // the null sink leaves its idle latency (up to 2 s) behind
+    size_t from = 0;
+    for (auto _ : state) {
+        from = recorder.recording().size();
+        engine->start(bpm, {2, 1, 1, 1}, 4);
+        record_for(recorder, seconds * 1000);
+        engine->stop();
+        record_for(recorder, 500);
+    }
+    engine->destroy();
+    engine.reset();
+    const std::vector<float>& samples = recorder.recording();
+    const double rate = SoundPlayer::SAMPLE_RATE;
+    const double interval = rate * 60.0 / bpm;
+    const std::vector<size_t> found = onsets(samples, from, 0.05f, static_cast<size_t>(interval / 2));
+    std::vector<double> dev;
+    long long last_k = -1;
+    for (size_t onset : found) {
+        // Each click's time: one interval after another from the first click.
+        const double since_first = static_cast<double>(onset - found.front());
+        const long long k = std::llround(since_first / interval);
+        dev.push_back(std::abs(since_first - static_cast<double>(k) * interval) / rate * 1000.0);
+        last_k = k;
+    }
+    state.counters["clicks"] = static_cast<double>(found.size());
+    state.counters["missing"] = static_cast<double>(last_k + 1) - static_cast<double>(found.size());
+    state.counters["mean_dev_ms"] = dev.empty() ? 0 : std::accumulate(dev.begin(), dev.end(), 0.0) / dev.size();
+    state.counters["max_dev_ms"] = dev.empty() ? 0 : *std::max_element(dev.begin(), dev.end());
+    state.counters["recorded_s"] = static_cast<double>(samples.size() - from) / rate;
+}
+BENCHMARK(BM_FallbackRecorded)
     ->Args({120, 60})
     ->Args({300, 60})
     ->Iterations(1)

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "api_fixture.h"
-#include "appcode/utils/platform.h"
+#include "support/android_network.h"
 #include "appcode/utils/text_forms.h"
 
 namespace rvx::test {
@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"forbidden_msg", {403, "{\"msg\": \"Wrong password\"}"}, "Wrong password"},
         StatusCase{"forbidden_msg_charset", {403, "{\"msg\": \"Zu viele\"}", "application/json; charset=utf-8"},
                    "Zu viele"},
+        StatusCase{"forbidden_msg_type_in_capitals", {403, "{\"msg\": \"Gesperrt\"}", "Application/JSON ;charset=utf-8"},
+                   "Gesperrt"},
         StatusCase{"forbidden_msg_not_text", {403, "{\"msg\": 7}"}, "UNKNOWN"},
         StatusCase{"forbidden_not_json", {403, "{\"msg\": \"x\"}", "text/html"}, "UNKNOWN"},
         StatusCase{"forbidden_broken_json", {403, "{\"msg\": "}, "UNKNOWN"},
@@ -78,6 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"list_an_array", {200, "[\"a\"]"}, "UNKNOWN"},
         StatusCase{"list_id_not_text", {200, "{\"Monday\": 5}"}, "UNKNOWN"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(JsonContentType, MediaTypeComparedAsHttpDefinesIt) {
+    const std::pair<const char*, bool> cases[] = {
+        {"application/json", true},
+        {"Application/JSON", true},
+        {"application/json ;charset=utf-8", true},
+        {"application/json; charset=utf-8", true},
+        {"  APPLICATION/Json\t; q=\"a;b\"", true},
+        {"application/json;", true},
+        {"application/jsonp", false},
+        {"application/problem+json", false},
+        {"text/json", false},
+        {"application / json", false},
+        {"text/html; application/json", false},
+        {"", false},
+    };
+    for (const auto& [type, json] : cases) EXPECT_EQ(is_json_content_type(type), json) << type;
+}
 
 TEST_F(ApiTest, NoReplyAtAllIsUnknown) {
     QTcpServer closed;
@@ -311,6 +331,12 @@ TEST_F(ApiTest, LoginRepliesThatStoreNothing) {
         {"not json", {200, R"({"device": {"owner": "a", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})",
                       "text/plain"}},
         {"refused", {403, R"({"msg": "Wrong password"})"}},
+        // Owners that no later request could send as its "username" header.
+        {"owner outside latin-1", {200, R"({"device": {"owner": "Łukasz", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner in han", {200, R"({"device": {"owner": "王小明", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner with a line break",
+         {200, R"({"device": {"owner": "anna\r\nX-Injected: 1", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner with nul", {200, R"({"device": {"owner": "a\u0000b", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
     };
     for (const auto& [label, reply] : cases) {
         http.reply("POST", "/login/", reply);
@@ -321,7 +347,24 @@ TEST_F(ApiTest, LoginRepliesThatStoreNothing) {
         EXPECT_EQ(caller.dismissed, 0) << label;
         EXPECT_FALSE(app->is_user_logged_in()) << label;
         EXPECT_FALSE(UserQueries().get_data()->token) << label;
+        EXPECT_FALSE(UserQueries().get_data()->username) << label;
     }
+    http.reply("GET", "/backups/list/", CannedReply{200, "{}"});
+    ServerApi::send_list_backups();  // nothing stored locks the account
+    ASSERT_TRUE(wait_done());
+    EXPECT_TRUE(popup().closed);
+}
+
+TEST_F(ApiTest, LoginOwnerInLatin1IsStoredAndSentAsItsBytes) {
+    http.reply("POST", "/login/",
+               CannedReply{200, R"({"device": {"owner": "Zoë", "token": ")" + std::string(kToken) + "\"}}"});
+    http.reply("GET", "/backups/list/", CannedReply{200, "{}"});
+    ServerApi::send_onboard_device(Json{{"username", "zoe"}, {"password", "b"}});
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().text, "Logged in as: Zoë");
+    ServerApi::send_list_backups();
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(http.requests().back().header("username"), "Zo\xEB");
 }
 
 TEST_F(ApiTest, LoginTheDatabaseRefusesIsNotReportedAsSuccess) {
@@ -376,6 +419,121 @@ TEST_F(ApiTest, HeaderValuesThatCannotBeSentEndTheRequestBeforeSending) {
     EXPECT_TRUE(http.requests().empty());
 }
 
+// ---- hostile replies -------------------------------------------------------------------------------
+
+// A reply nesting deeper than the limit is taken as no JSON, on every endpoint and with any status;
+// one nesting exactly as deep as the limit is read. The program goes on either way.
+struct DeepCase {
+    const char* label;
+    void (*send)(QObject* caller);
+    const char* method;
+    const char* path;
+    int status;
+    std::string before, after;  // the reply: before, the nested arrays, after
+    std::size_t around;         // the levels that before and after open
+    const char* at_limit;       // the popup's text for a reply JSON_DEPTH_LIMIT levels deep
+    const char* past_limit;     // the popup's text for one level more, and for 100,000
+    bool caller_at_limit;       // whether the caller is given the reply JSON_DEPTH_LIMIT levels deep
+};
+void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.label; }
+
+const std::string kLoginDevice = R"({"device": {"owner": "anna", "token": "0f8fad5b-d9cb-469f-a165-70867728950e", "x": )";
+
+class DeepReplies : public ApiTest, public ::testing::WithParamInterface<DeepCase> {};
+
+TEST_P(DeepReplies, PastTheLimitAreNoJsonAndTheProgramGoesOn) {
+    const DeepCase& c = GetParam();
+    const auto& certs = TestCertificates::get();
+    LoopbackServer https(certs.server_cert, certs.server_key);
+    use_server(https, QSslCertificate::fromPath(certs.ca_cert));
+    const std::pair<std::size_t, const char*> depths[] = {
+        {JSON_DEPTH_LIMIT + 1, c.past_limit}, {100000, c.past_limit}, {JSON_DEPTH_LIMIT, c.at_limit}};
+    for (const auto& [depth, text] : depths) {
+        // The connection closes after each reply: the server leaves a GET's body unread.
+        https.reply(c.method, c.path, CannedReply{c.status, c.before + nested_arrays(depth - c.around) + c.after,
+                                                  "application/json", {{"Connection", "close"}}});
+        RecordingCaller caller;
+        c.send(&caller);
+        ASSERT_TRUE(wait_done()) << depth;
+        EXPECT_EQ(popup().text, text) << depth;
+        EXPECT_EQ(caller.shown + caller.lists.size() + caller.documents.size() + caller.dismissed > 0,
+                  depth == JSON_DEPTH_LIMIT && c.caller_at_limit)
+            << depth;
+        UserQueries().logout();
+        app->_init_online_account();
+    }
+    EXPECT_EQ(https.requests().size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endpoints, DeepReplies,
+    ::testing::Values(
+        DeepCase{"login", [](QObject* c) { ServerApi::send_onboard_device(Json{{"username", "a"}, {"password", "b"}}, c); },
+                 "POST", "/login/", 200, kLoginDevice, "}}", 2, "Logged in as: anna", "UNKNOWN", true},
+        DeepCase{"login_refused", [](QObject* c) { ServerApi::send_onboard_device(Json{{"username", "a"}, {"password", "b"}}, c); },
+                 "POST", "/login/", 403, R"({"msg": "Wrong password", "x": )", "}", 1, "Wrong password", "UNKNOWN", false},
+        DeepCase{"list_backups", [](QObject* c) { ServerApi::send_list_backups(c); }, "GET", "/backups/list/", 200,
+                 R"({"Monday": )", "}", 1, "UNKNOWN", "UNKNOWN", false},
+        DeepCase{"get_backup", [](QObject* c) { ServerApi::send_get_backup("b1", c); }, "GET", "/backups/get/b1/", 200,
+                 R"({"backup": {"songs": [], "playlists": [], "settings": )", "}}", 2, "Songs and playlists restored",
+                 "Cannot restore backup, something went wrong", true},
+        DeepCase{"save_backup", [](QObject* c) { ServerApi::send_save_backup(Json{{"backup", Json::object()}}, c); },
+                 "POST", "/backups/save/", 201, R"({"x": )", "}", 1, "Backup saved", "Backup saved", false},
+        DeepCase{"list_partners", [](QObject* c) { ServerApi::send_list_partners(c); }, "GET", "/partners/list/", 200,
+                 R"({"result": {"p": )", "}}", 2, "Plase wait", "UNKNOWN", true},
+        DeepCase{"partners_unavailable", [](QObject* c) { ServerApi::send_list_partners(c); }, "GET", "/partners/list/",
+                 503, R"({"result": {"p": )", "}}", 2, "NO RESPONSE FROM SERVER", "NO RESPONSE FROM SERVER", false},
+        DeepCase{"delete_backup", [](QObject*) { ServerApi::send_delete_backup(Json{{"id", "b1"}}); }, "DELETE",
+                 "/backups/delete/", 200, R"({"x": )", "}", 1, "Plase wait", "Plase wait", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A reply is read up to ServerApi::MAX_REPLY_BYTES as it arrives; a longer one is aborted once it
+// passes the cap, announced or not, compressed or not, and ends as a request without a reply.
+TEST_F(ApiTest, RepliesPastTheSizeCapAreAbortedAsTheyArrive) {
+    const std::size_t cap = ServerApi::MAX_REPLY_BYTES;
+    struct Case {
+        const char* label;
+        std::size_t length;
+        bool chunked;
+        const char* type;  // the loopback server compresses text/plain for a client that accepts it
+        std::string text;
+    };
+    const Case cases[] = {
+        {"at_the_cap", cap, false, "application/octet-stream", "Backup saved"},
+        {"compressed_at_the_cap", cap, true, "text/plain", "Backup saved"},
+        {"announced_past_the_cap", cap + 1, false, "application/octet-stream", "UNKNOWN"},
+        {"chunked_past_the_cap", 4 * cap, true, "application/octet-stream", "UNKNOWN"},
+        {"compressed_past_the_cap", 4 * cap, true, "text/plain", "UNKNOWN"},
+    };
+    for (const Case& c : cases) {
+        CannedReply reply{200, std::string(64 * 1024, ' '), c.type};
+        reply.streamed_length = c.length;
+        reply.chunked = c.chunked;
+        http.reply("POST", "/backups/save/", reply);
+        const std::size_t before = http.streamed_bytes();
+        ServerApi::send_save_backup(Json{{"backup", Json::object()}});
+        ASSERT_TRUE(wait_done(120000)) << c.label;
+        EXPECT_EQ(popup().text, QString::fromStdString(c.text)) << c.label;
+        const std::size_t taken = http.streamed_bytes() - before;
+        if (c.text == "Backup saved") {
+            EXPECT_EQ(taken, cap) << c.label;
+        } else {
+            EXPECT_FALSE(current()->resp_status()) << c.label;
+            if (std::string(c.type) != "text/plain") EXPECT_LT(taken, cap + cap / 2) << c.label << ": the rest was not read";
+        }
+    }
+}
+
+// A success status whose body could not be read (here: it does not decompress) is no reply.
+TEST_F(ApiTest, ASuccessWhoseBodyCannotBeReadIsNoReply) {
+    http.reply("POST", "/backups/save/",
+               CannedReply{201, "no gzip at all", "application/octet-stream", {{"Content-Encoding", "gzip"}}});
+    ServerApi::send_save_backup(Json{{"backup", Json::object()}});
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(popup().text, "UNKNOWN");
+    EXPECT_FALSE(current()->resp_status());
+}
+
 // ---- abort -------------------------------------------------------------------------------------------
 
 TEST_F(ApiTest, AbortMeansNoHandlerRuns) {
@@ -407,16 +565,16 @@ TEST_F(ApiTest, CancelAfterTheOutcomeChangesNothing) {
 // ---- network check ---------------------------------------------------------------------------------
 
 TEST_F(ApiTest, NoNetworkOnAndroidSendsNothing) {
-    ScopedRecordingPlatform platform;
+    using State = test::FakeAndroidNetwork::State;
+    test::FakeAndroidNetwork network(State::connected);
     app->device = "android";
     ServerApi::send_list_backups();
     ASSERT_TRUE(wait_done());
     QObject* const sent = app->current_request.data();
-    EXPECT_EQ(platform.calls, std::vector<std::string>{"is_network_connected"});
+    EXPECT_EQ(network.services_asked.size(), 1u);
 
-    for (const bool query_fails : {false, true}) {
-        platform.connected = false;
-        platform.network_query_fails = query_fails;
+    for (const State state : {State::no_network, State::query_fails}) {
+        network.state = state;
         ServerApi::send_list_backups();
         EXPECT_EQ(popup().text, "No network connection");
         EXPECT_EQ(popup().ok_text, "ok");
@@ -427,10 +585,10 @@ TEST_F(ApiTest, NoNetworkOnAndroidSendsNothing) {
     process_events();
     EXPECT_EQ(http.requests().size(), 1u);
 
-    platform.calls.clear();
+    network.services_asked.clear();
     app->device = "linux";
     ServerApi::send_list_backups();
-    EXPECT_TRUE(platform.calls.empty());
+    EXPECT_TRUE(network.services_asked.empty());
     ASSERT_TRUE(wait_done());
 }
 

@@ -4,7 +4,9 @@
 
 #include "api_fixture.h"
 #include "appcode/backup_document.h"
+#include "appcode/forms/popups/song_pattern.h"
 #include "appcode/utils/text_forms.h"
+#include "appcode/views/concert/concert_logic.h"
 
 namespace rvx::test {
 namespace {
@@ -155,42 +157,179 @@ TEST_P(InvalidDocument, IsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(library(), before);
 }
 
+// What the database would refuse or a later read would break on: wrong types, ids that are no
+// positive integer, reserved or repeated, members that are no column.
 INSTANTIATE_TEST_SUITE_P(
     Faults, InvalidDocument,
     ::testing::Values(
         Fault{"not_an_object", "", Json::array()}, Fault{"none", "", nullptr},
         Fault{"no_songs", "/songs", nullptr, true}, Fault{"songs_not_a_list", "/songs", Json::object()},
         Fault{"no_playlists", "/playlists", nullptr, true}, Fault{"song_not_object", "/songs/0", "A"},
-        Fault{"tempo_low", "/songs/0/tempo_normal", 29}, Fault{"tempo_high", "/songs/0/tempo_concert", 301},
         Fault{"tempo_text", "/songs/0/tempo_normal", "120"}, Fault{"tempo_fraction", "/songs/0/tempo_normal", 120.5},
+        Fault{"tempo_huge_number", "/songs/0/tempo_normal", 1e300},
+        Fault{"tempo_past_64_bits", "/songs/0/tempo_concert", UINT64_MAX},
         Fault{"tempo_missing", "/songs/1/tempo_concert", nullptr, true},
+        Fault{"tempo_null", "/songs/1/tempo_concert", nullptr},
         Fault{"tempo_bool", "/songs/0/tempo_normal", true},
-        Fault{"count_zero", "/songs/0/count_to", 0}, Fault{"count_13", "/songs/0/count_to", 13},
-        Fault{"division_5", "/songs/0/division", 5}, Fault{"division_text", "/songs/0/division", "4"},
-        Fault{"clicks_empty", "/songs/0/click_order", Json::array()},
-        Fault{"clicks_13", "/songs/0/click_order", Json(std::vector<int>(13, 1))},
+        Fault{"count_text", "/songs/0/count_to", "4"}, Fault{"division_text", "/songs/0/division", "4"},
+        Fault{"clicks_not_a_list", "/songs/0/click_order", "2111"},
         Fault{"strength_4", "/songs/0/click_order/1", 4}, Fault{"strength_negative", "/songs/0/click_order/0", -1},
         Fault{"strength_text", "/songs/0/click_order/0", "1"},
-        Fault{"clicks_missing", "/songs/0/click_order", nullptr, true},
+        Fault{"strength_list", "/songs/0/click_order/0", Json::array({1})},
         Fault{"cover_text", "/songs/0/is_cover", "yes"}, Fault{"favorite_number", "/songs/0/favorite", 1},
         Fault{"song_id_zero", "/songs/0/id", 0}, Fault{"song_id_negative", "/songs/0/id", -4},
         Fault{"song_id_text", "/songs/0/id", "3"}, Fault{"song_id_twice", "/songs/1/id", 3},
-        Fault{"song_id_missing", "/songs/0/id", nullptr, true}, Fault{"playlist_id_huge", "/playlists/0/id", UINT64_MAX},
-        Fault{"song_name_empty", "/songs/0/name", ""}, Fault{"song_name_number", "/songs/0/name", 5},
+        Fault{"playlist_id_huge", "/playlists/0/id", UINT64_MAX},
+        Fault{"song_name_number", "/songs/0/name", 5},
         Fault{"song_name_missing", "/songs/1/name", nullptr, true},
-        Fault{"cdate_text", "/songs/0/cdate", "yesterday"}, Fault{"mdate_number", "/songs/0/mdate", 5},
+        Fault{"cdate_number", "/songs/0/cdate", 5}, Fault{"mdate_number", "/songs/0/mdate", 5},
         Fault{"song_unknown_member", "/songs/0/details", "4/4"},
         Fault{"playlist_reserved_all", "/playlists/0/id", 10000},
         Fault{"playlist_reserved_favorites", "/playlists/0/id", 10003},
         Fault{"playlist_id_zero", "/playlists/0/id", 0},
-        Fault{"playlist_name_empty", "/playlists/0/name", ""},
+        Fault{"playlist_name_number", "/playlists/0/name", 5},
         Fault{"description_number", "/playlists/0/description", 5},
         Fault{"description_null", "/playlists/0/description", nullptr},
         Fault{"image_number", "/playlists/0/image", 5},
-        Fault{"unknown_song_in_order", "/playlists/0/song_order/1", 99},
         Fault{"song_order_text", "/playlists/0/song_order", "9,3"},
+        Fault{"song_order_entry_text", "/playlists/0/song_order/0", "9"},
+        Fault{"song_order_entry_past_64_bits", "/playlists/0/song_order/0", UINT64_MAX},
+        Fault{"song_order_entry_list", "/playlists/0/song_order/0", Json::array({9})},
         Fault{"playlist_unknown_member", "/playlists/0/owner", "x"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Values the data layer holds and the rest of the program reads within its bounds: restored as
+// they stand.
+struct Kept {
+    Fault change;
+    const char* read;  // JSON pointer into library() after the restore
+    Json stored;
+};
+void PrintTo(const Kept& k, std::ostream* os) { *os << k.change.label; }
+
+class KeptDocument : public BackupTest, public ::testing::WithParamInterface<Kept> {};
+
+TEST_P(KeptDocument, IsRestoredAsTheDataLayerHoldsIt) {
+    const Fault& f = GetParam().change;
+    Json document = valid_document();
+    const Json::json_pointer ptr(f.pointer);
+    if (f.remove)
+        document[ptr.parent_pointer()].erase(ptr.back());
+    else
+        document[ptr] = f.value;
+    load_backup(document);
+    const Json lib = library();
+    EXPECT_EQ(lib.at(Json::json_pointer(GetParam().read)), GetParam().stored);
+    EXPECT_EQ(lib.at("songs").size(), 2u);
+    EXPECT_EQ(lib.at("playlists").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, KeptDocument,
+    ::testing::Values(
+        Kept{{"tempo_below_30", "/songs/0/tempo_normal", 29}, "/songs/0/tempo_normal", 29},
+        Kept{{"tempo_above_300", "/songs/0/tempo_concert", 301}, "/songs/0/tempo_concert", 301},
+        Kept{{"tempo_negative", "/songs/1/tempo_normal", -120}, "/songs/1/tempo_normal", -120},
+        Kept{{"count_zero", "/songs/0/count_to", 0}, "/songs/0/count_to", 0},
+        Kept{{"count_13", "/songs/0/count_to", 13}, "/songs/0/count_to", 13},
+        Kept{{"division_5", "/songs/0/division", 5}, "/songs/0/division", 5},
+        Kept{{"clicks_empty", "/songs/0/click_order", Json::array()}, "/songs/0/click_order", Json::array()},
+        Kept{{"clicks_13", "/songs/0/click_order", Json(std::vector<int>(13, 1))}, "/songs/0/click_order",
+             Json(std::vector<int>(13, 1))},
+        Kept{{"clicks_missing", "/songs/0/click_order", nullptr, true}, "/songs/0/click_order", Json::array()},
+        Kept{{"song_name_empty", "/songs/0/name", ""}, "/songs/0/name", ""},
+        Kept{{"cdate_no_date", "/songs/0/cdate", "yesterday"}, "/songs/0/cdate", "yesterday"},
+        Kept{{"playlist_name_empty", "/playlists/0/name", ""}, "/playlists/0/name", ""},
+        Kept{{"song_order_names_a_song_the_backup_lacks", "/playlists/0/song_order/1", 99},
+             "/playlists/0/song_order", Json::array({9, 99, 9})},
+        // A song without id takes the id after the highest of the document, whatever its place.
+        Kept{{"song_without_id", "/songs/0/id", nullptr, true}, "/songs/1", Json::parse(R"({"id": 10, "name": "A",
+             "is_cover": false, "favorite": false, "tempo_normal": 30, "tempo_concert": 300, "count_to": 12,
+             "division": 16, "click_order": [0, 1, 2, 3], "cdate": "2024-03-01 18:22:05.123456",
+             "mdate": "2024-03-01 18:22:05"})")},
+        Kept{{"song_id_null", "/songs/0/id", nullptr}, "/songs/1/id", 10},
+        Kept{{"playlist_without_id", "/playlists/0/id", nullptr, true}, "/playlists/0/id", 1},
+        Kept{{"playlist_id_null", "/playlists/0/id", nullptr}, "/playlists/0/id", 1}),
+    [](const auto& info) { return std::string(info.param.change.label); });
+
+TEST_F(BackupTest, RestoredOddValuesReadAsTheProgramReadsThem) {
+    Json document = valid_document();
+    Json& song = document["songs"][0];
+    song["tempo_normal"] = 29;
+    song["tempo_concert"] = 301;
+    song["count_to"] = 13;
+    song["division"] = 5;
+    song["click_order"] = Json::array();
+    document["playlists"][0]["song_order"] = Json::array({9, 99, 3});
+    load_backup(document);
+
+    const std::vector<Json> rows = SongQueries().get_songs_of_order(PlaylistQueries().get_by_id(10004).song_ids());
+    ASSERT_EQ(rows.size(), 2u);  // the id without a song is left out
+    EXPECT_EQ(rows[0].at("id"), 9);
+    const Json& odd = rows[1];
+    EXPECT_EQ(odd.at("details"), "13 | None | 29 | 301");
+    const SongSettings played = song_settings(odd, "normal");  // the concert tab
+    EXPECT_EQ(played.tempo, 30);
+    EXPECT_EQ(song_settings(odd, "concert").tempo, 300);
+    EXPECT_EQ(played.count_to, 12);
+    EXPECT_EQ(played.division, 4);
+    EXPECT_EQ(played.clicks, default_click_order(12));
+    EXPECT_EQ(initial_count_to(odd).second, 12);  // the song editor
+    EXPECT_EQ(initial_division(odd).second, 4);
+    EXPECT_EQ(initial_click_order(odd, 12).size(), 12u);
+    EXPECT_EQ(PlaylistQueries().get_all_playlists().at(0).at("details"), "Songs: 3");
+}
+
+// A fetched document nesting past the depth limit is no document; one at the limit restores.
+TEST_F(BackupTest, DeepDocumentsAreNoBackup) {
+    const Json before = library();
+    RestoringCaller screen;
+    const std::string around = R"({"backup": {"songs": [], "playlists": [], "settings": )";  // 3 levels with the array
+    const std::pair<std::size_t, const char*> depths[] = {
+        {JSON_DEPTH_LIMIT + 1, "Cannot restore backup, something went wrong"},
+        {100000, "Cannot restore backup, something went wrong"},
+        {JSON_DEPTH_LIMIT, "Songs and playlists restored"}};
+    for (const auto& [depth, text] : depths) {
+        SCOPED_TRACE(depth);
+        http.reply("GET", "/backups/get/b1/", CannedReply{200, around + nested_arrays(depth - 2) + "}}", "application/json",
+                                                           {{"Connection", "close"}}});
+        ServerApi::send_get_backup("b1", &screen);
+        ASSERT_TRUE(wait_done());
+        EXPECT_EQ(popup().text, text);
+        EXPECT_EQ(library(), depth == JSON_DEPTH_LIMIT ? Json({{"songs", Json::array()}, {"playlists", Json::array()}})
+                                                       : before);
+    }
+}
+
+// However deep a value in a row (a document built in the program, not parsed), the checks refuse
+// it before the row is copied.
+TEST_F(BackupTest, DeepValuesInRowsAreRefusedBeforeTheRowIsCopied) {
+    const Json filled = library();
+    for (const char* member : {"/playlists/0/song_order", "/songs/0/click_order", "/songs/0/name"}) {
+        SCOPED_TRACE(member);
+        Json document = valid_document();
+        document[Json::json_pointer(member)] = nested_arrays_value(100000);
+        EXPECT_THROW(load_backup(document), BackupDocumentError);
+        EXPECT_EQ(library(), filled);
+    }
+}
+
+// Playlists without id follow the highest id of the document and never take a dynamic playlist's.
+TEST_F(BackupTest, PlaylistsWithoutIdSkipTheReservedIds) {
+    Json document = valid_document();
+    document["playlists"][0]["id"] = 9999;
+    for (const char* name : {"R", "S"}) {
+        Json row = document["playlists"][0];
+        row.erase("id");
+        row["name"] = name;
+        document["playlists"].push_back(row);
+    }
+    load_backup(document);
+    std::vector<std::pair<qint64, std::string>> stored;
+    for (const Json& row : library().at("playlists")) stored.emplace_back(row.at("id"), row.at("name"));
+    using Row = std::pair<qint64, std::string>;
+    EXPECT_THAT(stored, ::testing::ElementsAre(Row{9999, "P"}, Row{10004, "R"}, Row{10005, "S"}));
+}
 
 TEST_F(BackupTest, DuplicatePlaylistIdsAndNamesTheDatabaseRefusesLoseNothing) {
     const Json before = library();

@@ -33,6 +33,19 @@ TEST(IconFont, HasEveryGlyphTheScreensUse) {
     }
 }
 
+// Font Awesome holds a code-hosting logo at the sounds tile's code point; ours holds the speaker.
+TEST(IconFont, SoundsTileShowsTheSpeaker) {
+    QRawFont font(test::build_dir() + "/res/rezizur.otf", 24);
+    ASSERT_TRUE(font.isValid());
+    const auto outline = [&font](char32_t cp) {
+        const QList<quint32> ids = font.glyphIndexesForString(QString::fromUcs4(&cp, 1));
+        return ids.size() == 1 ? font.pathForGlyph(ids[0]) : QPainterPath();
+    };
+    const QPainterPath sounds = outline(0xF09B);
+    EXPECT_FALSE(sounds.isEmpty());
+    EXPECT_EQ(sounds, outline(0xF028));  // volume up
+}
+
 namespace {
 struct Header {
     quint16 format, channels, bits;

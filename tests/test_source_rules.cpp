@@ -1,5 +1,6 @@
 // Rules of docs/ARCHITECTURE.md checked on the program's sources: the include rules ("Build and
-// layers") on every #include, and the one writer of printed lines and warnings.
+// layers") on every #include, the one writer of printed lines and warnings, and the one parse of
+// JSON text.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -230,16 +231,41 @@ TEST(Diagnostics, WritersAreRecognised) {
     for (const auto& [line, writes] : cases) EXPECT_EQ(writes_to_a_stream(line), writes) << line;
 }
 
-TEST(Diagnostics, OnlyTheOneWriterWritesToTheStandardStreams) {
+// The lines of the program's files but `allowed` that break a rule, as "file:line: text".
+std::string lines_breaking(const std::function<bool(const QString&)>& breaks, const QString& allowed) {
     std::string found;
     for (const QString& rel : program_files()) {
-        if (rel == "appcode/utils/misc.cpp") continue;
+        if (rel == allowed) continue;
         for_each_line(rel, [&](int n, const QString& text) {
-            if (writes_to_a_stream(text))
+            if (breaks(text))
                 found += rel.toStdString() + ":" + std::to_string(n) + ": " + text.trimmed().toStdString() + "\n";
         });
     }
-    EXPECT_EQ(found, "");
+    return found;
 }
+
+TEST(Diagnostics, OnlyTheOneWriterWritesToTheStandardStreams) {
+    EXPECT_EQ(lines_breaking(writes_to_a_stream, "appcode/utils/misc.cpp"), "");
+}
+
+// JSON text is parsed by parse_json_limited (appcode/utils/json.cpp) alone, so nothing of the
+// program builds a value nested deeper than its limit.
+bool parses_json(const QString& line) {
+    static const QRegularExpression parser(
+        R"(\b(Json|json|ordered_json|basic_json\s*<[^>]*>)\s*::\s*(parse|sax_parse|accept|from_(cbor|msgpack|ubjson|bjdata|bson))\s*\()"
+        R"(|\b_json\b)");
+    return !line.trimmed().startsWith("//") && line.contains(parser);
+}
+
+TEST(Json, ParsersAreRecognised) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"Json parsed = Json::parse(text, nullptr, false);", true}, {"nlohmann::json::parse(s)", true},
+        {"Json::sax_parse(text.begin(), text.end(), &builder);", true}, {"Json::from_cbor(bytes)", true},
+        {"auto v = R\"([1])\"_json;", true},                         {"parse_json_limited(text)", false},
+        {"IniFile::parse(bytes, path)", false},                       {"// Json::parse is not used", false}};
+    for (const auto& [line, parses] : cases) EXPECT_EQ(parses_json(line), parses) << line;
+}
+
+TEST(Json, OnlyTheLimitedParseReadsJsonText) { EXPECT_EQ(lines_breaking(parses_json, "appcode/utils/json.cpp"), ""); }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Builds res/rezizur.otf: Debian's Font Awesome 4.7 plus five glyphs of our own.
+"""Builds res/rezizur.otf: Debian's Font Awesome 4.7 plus five glyphs of our own, with the speaker
+copied over the code-hosting logo at U+F09B (the sounds tile's code point).
 
 Needs python3-fontforge and fonts-font-awesome (developer machines only; the built font is
 committed). Run from anywhere: tools/make_icon_font.py [OUTPUT]
@@ -131,9 +132,18 @@ def raspberry(font):
     build(font, 0x0F01, drupelets + leaves)
 
 
+def sounds(font):
+    """Font Awesome's speaker with sound waves (U+F028) in place of the code-hosting logo."""
+    font.selection.select(0xF028)
+    font.copy()
+    font.selection.select(0xF09B)
+    font.paste()
+    font[0xF09B].glyphname = "uniF09B"
+
+
 def main():
     font = fontforge.open(SOURCE)
-    for make in (backups, midi, footswitch, playlists, raspberry):
+    for make in (backups, midi, footswitch, playlists, raspberry, sounds):
         make(font)
     font.fontname = "Rezizur"
     font.familyname = "Rezizur"

@@ -1,7 +1,10 @@
 #include "appcode/forms/inputs.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <limits>
 
@@ -26,8 +29,14 @@ QValidator::State InsertionFilter::validate(QString& text, int& cursor) const {
     const QString kept = filter_insertion(rules_, kept_head.toString() + kept_tail.toString(), edit.inserted);
     if (kept == edit.inserted) return Acceptable;
     const QString result = kept_head.toString() + kept + kept_tail.toString();
-    // Nothing changes at all: Qt takes the edit back and keeps its undo history.
-    if (result == before_) return Invalid;
+    if (user_edits_ > 0) {
+        // Qt takes the edit back and keeps its undo history; the input inserts what is kept.
+        if (result != before_)
+            pending_ = Replacement{before_, int(edit.head), int(before_.size() - edit.head - edit.tail), kept};
+        return Invalid;
+    }
+    // Undo, redo and calls from code: Qt does not take every refused change back (an undo stays)
+    // and then lets every later change pass, so the filtered text is written in place.
     text = result;
     cursor = int(edit.head + kept.size());
     return Acceptable;
@@ -36,7 +45,8 @@ QValidator::State InsertionFilter::validate(QString& text, int& cursor) const {
 // --- FormLineInput ---
 
 FormLineInput::FormLineInput(const QString& name, InsertionRules rules, QWidget* parent)
-    : QLineEdit(parent), name_(name), filter_(new InsertionFilter(rules, this)) {
+    : QLineEdit(parent), name_(name) {
+    filter_ = new InsertionFilter(rules, this);  // in the body: adding the child runs event()
     setValidator(filter_);
     // Qt's own limit (32767 units by default) would cut a long text set by code without a word.
     setMaxLength(std::numeric_limits<int>::max());
@@ -47,6 +57,46 @@ FormLineInput::FormLineInput(const QString& name, InsertionRules rules, QWidget*
     setFont(f);
     setTextMargins(int(dp(10)), 0, int(dp(10)), 0);
     connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
+}
+
+bool FormLineInput::event(QEvent* e) {
+    if (!filter_) return QLineEdit::event(e);
+    if (e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) return QLineEdit::event(e);
+    }
+    bool handled = false;
+    user_edit([&] { handled = QLineEdit::event(e); });
+    return handled;
+}
+
+void FormLineInput::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's Paste entry is the action connected to QLineEdit::paste (Qt 6.4 by signature text).
+    for (QAction* action : menu->actions()) {
+        const bool paste = disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
+                           disconnect(action, SIGNAL(triggered()), this, SLOT(paste()));
+        if (paste) connect(action, &QAction::triggered, this, [this] { user_edit([this] { QLineEdit::paste(); }); });
+    }
+    menu->popup(e->globalPos());
+}
+
+void FormLineInput::user_edit(const std::function<void()>& fn) {
+    const bool outermost = !filter_->in_user_edit();
+    {
+        InsertionFilter::UserEdit scope(*filter_);
+        fn();
+    }
+    if (!outermost) return;
+    const std::optional<InsertionFilter::Replacement> edit = filter_->take_pending();
+    if (!edit || QLineEdit::text() != edit->base) return;
+    // Qt has taken the refused edit back; the kept part replaces what the edit replaced.
+    if (edit->length > 0)
+        setSelection(edit->start, edit->length);
+    else
+        setCursorPosition(edit->start);
+    insert(edit->text);
 }
 
 void FormLineInput::focusInEvent(QFocusEvent* e) {

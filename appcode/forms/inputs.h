@@ -2,6 +2,9 @@
 #include <QLineEdit>
 #include <QString>
 #include <QValidator>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "appcode/const.h"
 #include "appcode/forms/form_input.h"
@@ -17,6 +20,12 @@ namespace rvx {
 // cut to fit. So every way the user inserts text (typing, a paste by shortcut, context menu or
 // middle button, a drop, an input-method commit, undo and redo) is filtered alike. A text set by
 // code through the input's set_text is taken whole.
+//
+// Rewriting the text of an edit clears Qt's undo history. So within a user edit (UserEdit) an
+// edit the filter changes is refused instead, which Qt takes back keeping its history, and what
+// the filter keeps of it is left pending for the input to replay as an edit of its own: a cut
+// insertion is undone and redone like any other. Elsewhere (undo, redo, calls from code) Qt
+// does not always take a refused change back, so the filtered text is written in place.
 class InsertionFilter : public QValidator {
     Q_OBJECT
 public:
@@ -37,10 +46,36 @@ public:
         InsertionFilter& filter_;
     };
 
+    // While one is open, a changed edit is refused and its remainder left pending.
+    class UserEdit {
+    public:
+        explicit UserEdit(InsertionFilter& filter) : filter_(filter) { ++filter_.user_edits_; }
+        ~UserEdit() { --filter_.user_edits_; }
+        UserEdit(const UserEdit&) = delete;
+        UserEdit& operator=(const UserEdit&) = delete;
+
+    private:
+        InsertionFilter& filter_;
+    };
+    bool in_user_edit() const { return user_edits_ > 0; }
+
+    // What the filter kept of a refused edit: in `base`, the text the edit was made in, `length`
+    // units from `start` are replaced by `text`.
+    struct Replacement {
+        QString base;
+        int start = 0;
+        int length = 0;
+        QString text;
+    };
+    // The remainder of the latest refused user edit, if any; taking it clears it.
+    std::optional<Replacement> take_pending() { return std::exchange(pending_, std::nullopt); }
+
 private:
     InsertionRules rules_;
     QString before_;  // the input's text as it stands before the change under validation
     int whole_ = 0;
+    int user_edits_ = 0;
+    mutable std::optional<Replacement> pending_;
 };
 
 // The single-line text inputs of the forms: Qt's own line edit with the insertion filter.
@@ -62,11 +97,19 @@ public:
 
 protected:
     FormLineInput(const QString& name, InsertionRules rules, QWidget* parent);
+    // Every event is a user edit (see InsertionFilter) but the undo and redo keys.
+    bool event(QEvent* e) override;
+    // Qt's menu, whose Paste (run after this event) is a user edit of its own.
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
 
 private:
+    // Runs fn as a user edit; once the outermost one has ended, and Qt with it has closed the
+    // edit's undo step, the remainder of an edit the filter refused is inserted where the edit was.
+    void user_edit(const std::function<void()>& fn);
+
     QString name_;
-    InsertionFilter* filter_;
+    InsertionFilter* filter_ = nullptr;
 };
 
 // Decimal digits only (any script), up to 3; asks the on-screen keyboard for its digits layout.

@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@ class Platform {
 public:
     virtual ~Platform() = default;
     virtual void hide_system_bars() = 0;                      // Android: immersive, transient swipe
-    virtual bool is_network_connected() = 0;                  // Android connectivity service
     virtual std::string default_locale() = 0;                 // Android default locale, e.g. "pl_PL"
     virtual double display_density() = 0;                     // Android logical density
     virtual void run_on_ui_thread(std::function<void()> fn) = 0;  // Android UI thread
@@ -33,7 +31,6 @@ public:
 class DesktopPlatform : public Platform {
 public:
     void hide_system_bars() override {}
-    bool is_network_connected() override { return true; }
     std::string default_locale() override;
     double display_density() override { return 1.0; }
     void run_on_ui_thread(std::function<void()> fn) override { fn(); }
@@ -47,16 +44,9 @@ public:
     std::vector<QString> opened_urls;
     std::string locale = "en_US";
     double density = 1.0;
-    bool connected = true;
-    bool network_query_fails = false;  // is_network_connected throws, as a refused query would
     std::string name = "linux";
 
     void hide_system_bars() override { calls.push_back("hide_system_bars"); }
-    bool is_network_connected() override {
-        calls.push_back("is_network_connected");
-        if (network_query_fails) throw std::runtime_error("no permission to read the network state");
-        return connected;
-    }
     std::string default_locale() override {
         calls.push_back("default_locale");
         return locale;

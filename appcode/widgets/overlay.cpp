@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
+#include <QInputMethod>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTouchEvent>
 #include <algorithm>
 #include <vector>
 
+#include "appcode/utils/input_panel.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/widgets/press_button.h"
 
@@ -59,15 +62,29 @@ void ensure_key_guard() {
     }
 }
 
+// The overlay nearest to w among w's ancestors (w itself included), or nullptr.
+Overlay* owning_overlay(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* overlay = qobject_cast<Overlay*>(w)) return overlay;
+    return nullptr;
+}
+
 }  // namespace
 
 Overlay::Overlay(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::StrongFocus);
     hide();
+    QInputMethod* panel = QGuiApplication::inputMethod();
+    connect(panel, &QInputMethod::visibleChanged, this, &Overlay::follow_input_panel);
+    connect(panel, &QInputMethod::keyboardRectangleChanged, this, &Overlay::follow_input_panel);
+    connect(qApp, &QApplication::focusChanged, this, &Overlay::follow_input_panel);
 }
 
 Overlay::~Overlay() {
+    // QWidget's destructor, which runs after this one, may move the focus away from a child.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::inputMethod(), nullptr, this, nullptr);
     fade_.cancel();
     forget(this);
 }
@@ -118,6 +135,7 @@ void Overlay::dismiss() {
     QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == this || isAncestorOf(focus))) focus->clearFocus();
     hide();
+    set_lift(0);
     emit dismissed();
     if (delete_on_dismiss_) deleteLater();
 }
@@ -158,6 +176,39 @@ void Overlay::paintEvent(QPaintEvent*) {
 void Overlay::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     layout_content();
+    follow_input_panel();
+}
+
+void Overlay::follow_input_panel() {
+    if (lifting_) return;
+    int lift = 0;
+    QInputMethod* panel = QGuiApplication::inputMethod();
+    QWidget* focus = QApplication::focusWidget();
+    if (is_open() && target_ && layout() && panel->isVisible() && focus &&
+        focus->testAttribute(Qt::WA_InputMethodEnabled) && owning_overlay(focus) == this) {
+        // In screen coordinates, where the keyboard reports its panel; the target's area and the
+        // input where they stand without the lift, so the answer does not depend on the lift in force.
+        const QRect area(target_->mapToGlobal(QPoint(0, 0)), target_->size());
+        const QRect input(focus->mapToGlobal(QPoint(0, lift_)), focus->size());
+        const QRect keep = input.adjusted(0, 0, 0, input.height());
+        lift = input_panel_lift(area, keep, panel->keyboardRectangle().toAlignedRect());
+    }
+    set_lift(lift);
+}
+
+QRect Overlay::covering_rect() const { return target_ ? target_->rect().adjusted(0, -lift_, 0, 0) : geometry(); }
+
+void Overlay::set_lift(int lift) {
+    if (lift == lift_) return;
+    // The overlay reaches lift pixels above its target, and a bottom margin of as much keeps its
+    // layout to the target's height: the content stands lift higher, laid out as before, and the
+    // overlay still covers the whole target.
+    lifting_ = true;
+    lift_ = lift;
+    setContentsMargins(0, 0, 0, lift);
+    if (!dismissed_) setGeometry(covering_rect());
+    if (layout()) layout()->activate();  // placed now: the next reading of the input sees the lift
+    lifting_ = false;
 }
 
 bool Overlay::outside_content(const QPointF& pos) const {
@@ -239,7 +290,7 @@ void Overlay::closeEvent(QCloseEvent* e) {
 }
 
 bool Overlay::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == target_ && e->type() == QEvent::Resize && !dismissed_) setGeometry(target_->rect());
+    if (watched == target_ && e->type() == QEvent::Resize && !dismissed_) setGeometry(covering_rect());
     return false;
 }
 

@@ -13,6 +13,11 @@ namespace rvx {
 // never a window of its own. While open it dims what lies beneath, takes every touch, mouse and
 // wheel event that lands on it, and keeps key presses from the widgets beneath. Optionally a press
 // and release outside its content, or Escape, dismiss it.
+// While the on-screen keyboard is up for a text input of its own (not one of an overlay inside
+// it), its content moves up until the input and the line under it are above the keyboard, and
+// moves back when the keyboard goes or the focus leaves. The overlay then reaches above its
+// target and its layout keeps to the target's height, so the move carries whatever the overlay's
+// layout places, and the overlay still covers all of its target.
 class Overlay : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +42,8 @@ public:
     bool is_dismissed() const { return dismissed_; }
     // Current opacity: 1 until the fade starts, 0 when it ends.
     double opacity() const;
+    // How far the content stands moved up for the on-screen keyboard, in pixels (0 without it).
+    int content_lift() const { return lift_; }
 
     // The panel inside the overlay; a touch outside it counts as outside for auto_dismiss.
     void set_content(QWidget* content) { content_ = content; }
@@ -79,6 +86,11 @@ private:
     void press_at(const QPointF& pos);
     void release_at(const QPointF& pos);
     void set_opacity(double value);
+    // Moves the content for the on-screen keyboard as it now stands (see the class comment).
+    void follow_input_panel();
+    void set_lift(int lift);
+    // The overlay's geometry in its parent: the target's rectangle, reaching the lift above it.
+    QRect covering_rect() const;
 
     QPointer<QWidget> target_;
     QPointer<QWidget> content_;
@@ -90,6 +102,8 @@ private:
     bool closing_ = false;
     bool dismissed_ = false;
     bool pressed_outside_ = false;
+    int lift_ = 0;
+    bool lifting_ = false;
     ClockEvent fade_;
     QGraphicsOpacityEffect* effect_ = nullptr;
 };

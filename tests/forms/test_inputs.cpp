@@ -202,6 +202,62 @@ TEST_F(FormInputs, ARefusedKeyKeepsTheUndoHistory) {
     EXPECT_EQ(number->text(), "");
 }
 
+// Before: an insertion the filter cut rewrote the whole text, which cleared Qt's undo history
+// (type 1, paste 2345: 123, and Ctrl+Z did nothing). Now undo and redo treat it as the insertion of
+// what was kept, by the same path.
+TEST_F(FormInputs, ACutInsertionIsUndoneAndRedoneLikeAnyOther) {
+    struct Case {
+        const char* what;
+        bool number;
+        QString typed;
+        int selection_start;  // the cursor when nothing is selected
+        int selection_length;
+        QString insertion;
+        QString kept;
+        QString result;
+        unsigned paths = AllPaths;
+    };
+    const QString a62(62, 'a');
+    const Case cases[] = {
+        {"2345 behind a typed 1", true, "1", 1, 0, "2345", "23", "123"},
+        {"2024 over 00 of 300", true, "300", 1, 2, "2024", "20", "320", AtCursor},
+        {"a refused letter over 00 of 300", true, "300", 1, 2, "a", "", "3", AtCursor},
+        {"line feeds", false, "Gig", 3, 0, "\n1\nlive", " 1 live", "Gig 1 live", AllPaths & ~Typing},
+        {"xyz behind 62 characters", false, a62, 62, 0, "xyz", "xy", a62 + "xy"},
+    };
+    for (const Path path : {Typing, PasteShortcut, PasteMenu, Drop, InputMethod}) {
+        for (const auto& c : cases) {
+            if (!(c.paths & path)) continue;
+            FormLineInput* input = c.number ? static_cast<FormLineInput*>(number) : text;
+            const auto insert = [&](const QString& insertion) {
+                input->set_text("");
+                QTest::keyClicks(input, c.typed);
+                if (c.selection_length)
+                    input->setSelection(c.selection_start, c.selection_length);
+                else
+                    input->setCursorPosition(c.selection_start);
+                if (!insertion.isEmpty())
+                    insert_by(path, input, insertion);
+                else
+                    QTest::keyClick(input, Qt::Key_Delete);
+            };
+            const std::string what = std::string(c.what) + " by " + path_name(path);
+            insert(c.kept);  // what the same edit gives when nothing needs cutting
+            ASSERT_EQ(input->text(), c.result) << what;
+            QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+            const QString undone = input->text();
+
+            insert(c.insertion);
+            EXPECT_EQ(input->text(), c.result) << what;
+            QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(input->text(), undone) << what;
+            EXPECT_NE(input->text(), c.result) << what;
+            QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(input->text(), c.result) << what;
+        }
+    }
+}
+
 TEST_F(FormInputs, TextSetByCodeIsNeverCutAndTakesNothingMore) {
     const QString long_name = QString(69, 'n') + kEmoji;  // 70 characters
     std::string warnings;
@@ -230,6 +286,15 @@ TEST_F(FormInputs, TextSetByCodeIsNeverCutAndTakesNothingMore) {
     EXPECT_EQ(text->text(), QString(69, 'n'));
     text->set_text("short");
     EXPECT_FALSE(text->over_limit());
+
+    // Before: undoing the deletion refused the character it brought back, Qt kept the undone text
+    // anyway and from then on let every key in ("1234ab" in a number input).
+    number->end(false);
+    QTest::keyClick(number, Qt::Key_Backspace);
+    QTest::keyClick(number, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(number->text(), "123");  // the filter cuts an undo too
+    QTest::keyClicks(number, "a4");
+    EXPECT_EQ(number->text(), "123");
 }
 
 TEST_F(FormInputs, PasswordIsMasked) {
@@ -239,6 +304,9 @@ TEST_F(FormInputs, PasswordIsMasked) {
     EXPECT_EQ(text->text(), "s3cret");
     EXPECT_FALSE(text->displayText().contains("s3cret"));
     EXPECT_EQ(text->displayText().size(), 6);
+    QGuiApplication::clipboard()->setText(QString(70, 'b'));
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->text(), "s3cret" + QString(58, 'b'));  // cut to fit, masked or not
     EXPECT_TRUE(text->inputMethodQuery(Qt::ImHints).toInt() & Qt::ImhHiddenText);
 }
 
@@ -382,3 +450,5 @@ TEST_F(FormInputs, MixinOverTheRealInputs) {
     EXPECT_EQ(form.clean_form_values().dump(),
               R"({"name":"Gig 1","is_cover":true,"tempo_normal":30,"password":"pw"})");
 }
+
+

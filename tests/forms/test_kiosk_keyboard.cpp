@@ -1,6 +1,7 @@
 // The kiosk's on-screen keyboard (Qt's virtual keyboard plugin, QT_IM_MODULE=qtvirtualkeyboard) on
 // the form inputs: it opens for a focused input, its keys type through the input's filter, the
-// number input gets the digits layout, and Enter takes the focus away and closes it. Runs under
+// number input gets the digits layout, and Enter takes the focus away and closes it; a popup form
+// moves its content so that the input being typed into stays above the keyboard. Runs under
 // its own X server (see kiosk_keyboard.cmake): the keyboard is a window of its own.
 // RVX_SCREENSHOT_DIR=/some/folder writes what the kiosk shows with the keyboard up.
 #include <gtest/gtest.h>
@@ -8,12 +9,19 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "appcode/forms/inputs.h"
+#include "appcode/forms/popups/popup_login_form.h"
+#include "appcode/forms/popups/songs.h"
 #include "appcode/utils/input_panel.h"
 #include "support/test_support.h"
 #include "widgets/widget_fixture.h"
@@ -54,13 +62,27 @@ QObject* visible_key(int key, const QString& display_text = {}) {
     return nullptr;
 }
 
-// A finger on the key's centre, in the keyboard window's coordinates (summed up the item parents).
+// A point of a key item in the keyboard window's coordinates (summed up the item parents).
+QPointF in_keyboard_window(QObject* key, QPointF at) {
+    for (QObject* i = key; i; i = i->property("parent").value<QObject*>())
+        at += QPointF(i->property("x").toDouble(), i->property("y").toDouble());
+    return at;
+}
+
+// The top edge of the highest key on the screen: what lies above it is not covered by keys.
+int keys_top() {
+    double top = 1e9;
+    for (QObject* k : visible_keys()) top = std::min(top, in_keyboard_window(k, {}).y());
+    QWindow* view = keyboard_window();
+    return view ? view->mapToGlobal(QPoint(0, static_cast<int>(top))).y() : 0;
+}
+
+// A finger on the key's centre.
 void tap_key(int key, const QString& display_text = {}) {
     QObject* k = visible_key(key, display_text);
     ASSERT_NE(k, nullptr) << "no key " << key << " " << display_text.toStdString();
-    QPointF at(k->property("width").toDouble() / 2, k->property("height").toDouble() / 2);
-    for (QObject* i = k; i; i = i->property("parent").value<QObject*>())
-        at += QPointF(i->property("x").toDouble(), i->property("y").toDouble());
+    const QPointF at =
+        in_keyboard_window(k, {k->property("width").toDouble() / 2, k->property("height").toDouble() / 2});
     QWindow* view = keyboard_window();
     QTest::touchEvent(view, rvx::test::touch_device()).press(0, at.toPoint(), view);
     QTest::qWait(30);
@@ -154,4 +176,78 @@ TEST_F(KioskKeyboard, NumberInputGetsTheDigitsLayoutAndItsFilter) {
     for (int key : {Qt::Key_1, Qt::Key_2, Qt::Key_0, Qt::Key_5}) tap_key(key);
     EXPECT_TRUE(wait_until([&] { return number->text() == "120"; })) << number->text().toStdString();
     screenshot("kiosk_keyboard_number.png");
+}
+
+namespace {
+
+QRect on_screen(const QWidget* w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
+
+// A popup form over the kiosk's window and the inputs a finger goes to, in turn; the last one is
+// typed into.
+struct PopupCase {
+    const char* name;
+    std::function<rvx::Overlay*(QWidget*)> open;
+    std::vector<std::function<FormLineInput*(rvx::Overlay*)>> inputs;
+};
+
+rvx::Overlay* open_song_form(QWidget* window) {
+    auto* popup = new PopupSongForm(window, Json::object(), "Add song");
+    popup->open();
+    return popup;
+}
+FormLineInput* song_name(rvx::Overlay* o) { return static_cast<PopupSongForm*>(o)->name_input(); }
+FormLineInput* song_normal(rvx::Overlay* o) { return static_cast<PopupSongForm*>(o)->tempo_normal_input(); }
+FormLineInput* song_concert(rvx::Overlay* o) { return static_cast<PopupSongForm*>(o)->tempo_concert_input(); }
+rvx::Overlay* open_login(QWidget* window) { return open_login_popup("Log in", window); }
+FormLineInput* login_username(rvx::Overlay* o) { return static_cast<PopupLoginForm*>(o)->username_input(); }
+FormLineInput* login_password(rvx::Overlay* o) { return static_cast<PopupLoginForm*>(o)->password_input(); }
+
+}  // namespace
+
+// Each input a finger goes to, and the line under it, stands above the keys while the keyboard is
+// up (the content moves only as far as that takes); the keys type into it; Enter closes the
+// keyboard and the content is back where it was.
+TEST_F(KioskKeyboard, PopupFormsKeepTheInputBeingTypedIntoAboveTheKeyboard) {
+    const PopupCase cases[] = {
+        {"song_normal", open_song_form, {song_normal}},
+        {"song_concert", open_song_form, {song_concert}},
+        {"song_name_then_normal", open_song_form, {song_name, song_normal}},
+        {"login_username_then_password", open_login, {login_username, login_password}},
+        {"login_password_then_username", open_login, {login_password, login_username}},
+    };
+    for (const PopupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<rvx::Overlay> popup = c.open(window);
+        rvx::test::process_events();
+        ASSERT_EQ(on_screen(popup), on_screen(window));
+        std::vector<QRect> before;
+        for (const auto& input_of : c.inputs) before.push_back(on_screen(input_of(popup)));
+
+        FormLineInput* input = nullptr;
+        for (const auto& input_of : c.inputs) {
+            input = input_of(popup);
+            rvx::test::tap(input, input->rect().center());
+            ASSERT_TRUE(wait_until([&] { return input->hasFocus() && keyboard_window() && !visible_keys().empty(); }));
+            const auto above_keys = [&] {
+                const QRect r = on_screen(input);
+                return r.y() >= 0 && r.y() + 2 * r.height() <= keys_top();
+            };
+            EXPECT_TRUE(wait_until(above_keys))
+                << "input at " << on_screen(input).y() << ", keys from " << keys_top() << ", lift " << popup->content_lift();
+        }
+        const bool digits = qobject_cast<FormNumberInput*>(input) != nullptr;
+        for (int key : digits ? std::vector<int>{Qt::Key_1, Qt::Key_2, Qt::Key_0}
+                              : std::vector<int>{Qt::Key_G, Qt::Key_I, Qt::Key_G})
+            tap_key(key);
+        const QString typed = digits ? "120" : "gig";
+        EXPECT_TRUE(wait_until([&] { return input->text().compare(typed, Qt::CaseInsensitive) == 0; }))
+            << input->text().toStdString();
+        screenshot((std::string("kiosk_keyboard_") + c.name + ".png").c_str());
+
+        tap_key(Qt::Key_Return);
+        EXPECT_TRUE(wait_until([] { return !QGuiApplication::inputMethod()->isVisible() && !keyboard_window(); }));
+        EXPECT_TRUE(wait_until([&] { return popup->content_lift() == 0; }));
+        for (size_t i = 0; i < c.inputs.size(); ++i) EXPECT_EQ(on_screen(c.inputs[i](popup)), before[i]);
+        delete popup.data();
+    }
 }

@@ -129,8 +129,16 @@ TEST_F(MigrationTest, InsertMeetingAMissingColumnAddsItAndStoresTheRow) {
 
 // An update that names a missing column is not repaired, but its failure is reported.
 TEST_F(MigrationTest, UpdateMeetingAMissingColumnThrows) {
-    old_song_table("count_to");
+    old_song_table("mdate");
     EXPECT_THROW(SongQueries().update_song(1, Json{{"name", "renamed"}}), OperationalError);
+    EXPECT_EQ(scalar("SELECT name FROM song WHERE id=1").toString(), "one");
+}
+
+// SQLite reads a missing column named in double quotes as that text ("count_to"): no integer, so
+// the update of an integer column is refused before the statement runs, and stores nothing.
+TEST_F(MigrationTest, UpdateMeetingAMissingIntegerColumnStoresNothing) {
+    old_song_table("count_to");
+    EXPECT_EQ(SongQueries().update_song(1, Json{{"name", "renamed"}}), std::nullopt);
     EXPECT_EQ(scalar("SELECT name FROM song WHERE id=1").toString(), "one");
 }
 

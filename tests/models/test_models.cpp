@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <limits>
 
 #include "queries/db_fixture.h"
 
@@ -91,13 +92,94 @@ INSTANTIATE_TEST_SUITE_P(
         StoredFormCase{"datetime_date_only", &song_model, "mdate", "2024-03-01", "text:2024-03-01 00:00:00"},
         StoredFormCase{"datetime_unparsable_text", &song_model, "mdate", "yesterday", "text:yesterday"},
         StoredFormCase{"int_from_digits", &song_model, "tempo_normal", "140", "integer:140"},
-        StoredFormCase{"int_other_text_unchanged", &song_model, "count_to", "four", "text:four"},
+        StoredFormCase{"int_from_digits_with_blanks", &song_model, "count_to", " -7 ", "integer:-7"},
+        StoredFormCase{"int_from_whole_number", &song_model, "tempo_concert", 120.0, "integer:120"},
+        StoredFormCase{"int_part_of_a_fraction", &song_model, "tempo_concert", 120.7, "integer:120"},
+        StoredFormCase{"int_from_bool", &song_model, "division", true, "integer:1"},
+        StoredFormCase{"int_largest", &song_model, "tempo_normal", INT64_MAX, "integer:9223372036854775807"},
         StoredFormCase{"bool_by_truth", &song_model, "is_cover", "yes", "integer:1"},
         StoredFormCase{"bool_false", &song_model, "favorite", false, "integer:0"},
         StoredFormCase{"char_from_number", &playlist_model, "description", 15, "text:15"},
         StoredFormCase{"blob_from_text", &playlist_model, "image", "b''\u00e9\u20ac", "blob:622727E95C7532306163"},
         StoredFormCase{"blob_empty_default", &playlist_model, "image", "", "blob:"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct IntegerRefusal {
+    const char* label;
+    Json value;
+};
+
+// A value that an integer column cannot hold is refused before anything is written.
+TEST_F(ModelsTest, IntegerColumnsRefuseWhatIsNoIntegerOfSixtyFourBits) {
+    start();
+    SongQueries q;
+    const qint64 id = *q.create_song(song_data("kept", 120)).id;
+    const IntegerRefusal cases[] = {
+        {"huge_number", 1e300},
+        {"huge_negative_number", -1e300},
+        {"just_past_64_bits", 9223372036854775808.0},
+        {"infinity", std::numeric_limits<double>::infinity()},
+        {"not_a_number", std::numeric_limits<double>::quiet_NaN()},
+        {"unsigned_past_64_bits", UINT64_MAX},
+        {"digits_then_letters", "12abc"},
+        {"word", "four"},
+        {"empty_text", ""},
+        {"digits_past_64_bits", "9223372036854775808"},
+        {"fraction_as_text", "120.5"},
+        {"list", Json::array({120})},
+        {"object", Json{{"bpm", 120}}},
+    };
+    for (const IntegerRefusal& c : cases) {
+        StdoutCapture out;
+        EXPECT_EQ(q.update_song(id, Json{{"name", "changed"}, {"tempo_normal", c.value}}), std::nullopt) << c.label;
+        EXPECT_THAT(out.text(), HasSubstr("datatype mismatch: tempo_normal")) << c.label;
+        const auto raw = execute_sql("SELECT name, typeof(tempo_normal), tempo_normal FROM song");
+        ASSERT_EQ(raw.size(), 1u);
+        EXPECT_EQ(raw[0][0].toString() + " " + raw[0][1].toString() + " " + raw[0][2].toString(),
+                  "kept integer 120")
+            << c.label;
+        EXPECT_FALSE(q.create_song(Json{{"name", c.label}, {"tempo_normal", 100}, {"tempo_concert", c.value}}).id)
+            << c.label;
+        EXPECT_EQ(q.count(), 1) << c.label;
+    }
+}
+
+// Numbers another program stored in an integer column are read without overflow.
+TEST_F(ModelsTest, RealValuesInIntegerColumnsReadBackAsNumbers) {
+    start();
+    SongQueries().create_song(song_data("odd"));
+    sql("UPDATE song SET tempo_normal = 1e300, tempo_concert = 126.0, count_to = -9.5e18");
+    const Json row = SongQueries().get_all().at(0);
+    EXPECT_EQ(row.at("tempo_normal"), 1e300);
+    EXPECT_EQ(row.at("tempo_concert"), 126);
+    EXPECT_TRUE(row.at("tempo_concert").is_number_integer());
+    EXPECT_EQ(row.at("count_to"), -9.5e18);
+    const Song song = Song::from_row(row);
+    EXPECT_EQ(song.tempo_normal, 0);  // no integer: as if absent
+    EXPECT_EQ(song.tempo_concert, 126);
+    EXPECT_FALSE(song.count_to);
+}
+
+// Stored JSON texts go through the one limited parse: what nests too deep reads back as its
+// text, as a text that is no JSON does.
+TEST_F(ModelsTest, JsonColumnsNestedTooDeepReadBackAsTheirText) {
+    start();
+    const qint64 id = *PlaylistQueries().create_playlist(Json{{"name", "deep"}}).id;
+    const Column& column = playlist_model().column("song_order");
+    const std::pair<std::size_t, bool> cases[] = {
+        {JSON_DEPTH_LIMIT, true}, {JSON_DEPTH_LIMIT + 1, false}, {100000, false}};
+    for (const auto& [depth, parses] : cases) {
+        const std::string text = nested_arrays(depth);
+        execute_sql("UPDATE playlist SET song_order = ? WHERE id = ?",
+                    {QString::fromStdString(text), QVariant::fromValue<qlonglong>(id)});
+        for (const Json& read : {PlaylistQueries().get_all().at(0).at("song_order"),
+                                 from_db(column, QString::fromStdString(text))}) {
+            EXPECT_EQ(read.is_array(), parses) << depth;
+            if (!parses) EXPECT_EQ(read, text) << depth;
+        }
+        EXPECT_TRUE(PlaylistQueries().get_by_id(id).song_ids().empty()) << depth;
+    }
+}
 
 struct UuidCase {
     Json value;

@@ -64,11 +64,16 @@ TEST_F(SettingQueriesTest, MissingSettingsRowIsRecreatedAndOtherRepairsWait) {
 
 TEST_F(SettingQueriesTest, ClickSoundRepair) {
     struct Case {
-        const char* stored;
-        const char* after;
+        std::string stored;
+        std::string after;
         bool line;
     };
+    // The deepest settings the limited parse reads, and deeper ones it takes for damaged text.
+    const std::string deepest = R"({"sample_name":"wood","x":)" + nested_arrays(JSON_DEPTH_LIMIT - 1) + "}";
     const Case cases[] = {
+        {deepest, deepest, false},
+        {R"({"sample_name":"wood","x":)" + nested_arrays(JSON_DEPTH_LIMIT) + "}", R"({"sample_name":"default"})", true},
+        {R"({"sample_name":"wood","x":)" + nested_arrays(100000) + "}", R"({"sample_name":"default"})", true},
         {"{}", R"({"sample_name":"default"})", true},
         {R"({"sample_name":"Wood"})", R"({"sample_name":"default"})", true},
         {R"({"volume":3,"sample_name":"bells"})", R"({"volume":3,"sample_name":"default"})", true},
@@ -78,11 +83,12 @@ TEST_F(SettingQueriesTest, ClickSoundRepair) {
     };
     start();
     for (const auto& c : cases) {
-        execute_sql("UPDATE setting SET sound_settings = ? WHERE id = 1", {QString(c.stored)});
+        const std::string label = c.stored.substr(0, 60);
+        execute_sql("UPDATE setting SET sound_settings = ? WHERE id = 1", {QString::fromStdString(c.stored)});
         StdoutCapture out;
         q.fix_if_needed();
-        EXPECT_EQ(out.text(), c.line ? "fixing default click sound\n" : "") << c.stored;
-        EXPECT_EQ(q.get_setting("sound_settings").dump(), c.after) << c.stored;
+        EXPECT_EQ(out.text(), c.line ? "fixing default click sound\n" : "") << label;
+        EXPECT_EQ(q.get_setting("sound_settings").dump(), c.after) << label;
     }
 }
 

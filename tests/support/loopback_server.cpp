@@ -96,7 +96,27 @@ LoopbackServer::LoopbackServer(const QString& cert, const QString& key) : https_
         if (canned.delay.count() > 0) std::this_thread::sleep_for(canned.delay);
         res.status = canned.status;
         for (const auto& [name, value] : canned.headers) res.set_header(name, value);
-        res.set_content(canned.body, canned.content_type);
+        if (canned.streamed_length == 0 || canned.body.empty()) {
+            res.set_content(canned.body, canned.content_type);
+            return;
+        }
+        // One piece at a time: a write fails once the client has gone.
+        const auto piece = std::make_shared<const std::string>(canned.body);
+        const auto write = [piece, total = canned.streamed_length, this](size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
+                sink.done();
+                return true;
+            }
+            const size_t n = std::min(piece->size(), total - offset);
+            if (!sink.write(piece->data(), n)) return false;
+            streamed_ += n;
+            return true;
+        };
+        if (canned.chunked)
+            res.set_chunked_content_provider(canned.content_type, write);
+        else
+            res.set_content_provider(canned.streamed_length, canned.content_type,
+                                     [write](size_t offset, size_t, httplib::DataSink& sink) { return write(offset, sink); });
     };
     server_->Get(".*", route);
     server_->Post(".*", route);

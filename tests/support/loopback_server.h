@@ -3,6 +3,7 @@
 // a CA made at test time by openssl. Each serves canned replies from its own thread and records
 // every request it receives.
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -41,6 +42,10 @@ struct CannedReply {
     std::string content_type;
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::milliseconds delay{0};  // before answering
+    // Above 0: the body is this many bytes of `body` over and over, written piece by piece as the
+    // client takes it, announced by its Content-Length or, when chunked, without a length.
+    std::size_t streamed_length = 0;
+    bool chunked = false;
 };
 
 // A CA, a server certificate it signed for 127.0.0.1, and a second CA's server certificate that
@@ -71,6 +76,8 @@ public:
     void handle(const std::string& method, const std::string& path,
                 std::function<CannedReply(const RecordedRequest&)> handler);
     std::vector<RecordedRequest> requests() const;
+    // Bytes of streamed bodies the client has taken so far.
+    std::size_t streamed_bytes() const { return streamed_; }
 
 private:
     CannedReply answer(const RecordedRequest& request);
@@ -79,6 +86,7 @@ private:
     std::thread thread_;
     int port_ = 0;
     bool https_ = false;
+    std::atomic<std::size_t> streamed_{0};
     mutable std::mutex mutex_;
     std::vector<RecordedRequest> requests_;
     std::map<std::pair<std::string, std::string>, std::function<CannedReply(const RecordedRequest&)>> handlers_;

@@ -33,7 +33,7 @@ PulseServer::~PulseServer() {
     server_.waitForFinished(2000);
 }
 
-NullSinkRecorder::NullSinkRecorder() {
+NullSinkRecorder::NullSinkRecorder(bool keep_samples) : keep_(keep_samples) {
     parec_.start("parec", {"--device=nul.monitor", "--raw", "--format=float32le", "--channels=1", "--rate=48000",
                            "--latency-msec=10"});
     ok_ = parec_.waitForStarted(5000);
@@ -52,6 +52,7 @@ void NullSinkRecorder::take() {
         float v;
         std::memcpy(&v, pending_.constData() + i * qsizetype(sizeof(float)), sizeof v);
         peak_ = std::max(peak_, std::fabs(v));
+        if (keep_) kept_.push_back(v);
     }
     samples_ += n;
     pending_.remove(0, n * qsizetype(sizeof(float)));
@@ -65,6 +66,11 @@ qsizetype NullSinkRecorder::samples() {
 float NullSinkRecorder::peak() {
     take();
     return peak_;
+}
+
+const std::vector<float>& NullSinkRecorder::recording() {
+    take();
+    return kept_;
 }
 
 }  // namespace rvx::test

@@ -1,6 +1,7 @@
 #pragma once
 #include <QProcess>
 #include <QTemporaryDir>
+#include <vector>
 
 namespace rvx::test {
 
@@ -25,7 +26,8 @@ private:
 // 48000 Hz, from its start until it is destroyed. Reading needs the Qt event loop (wait_until).
 class NullSinkRecorder {
 public:
-    NullSinkRecorder();  // starts parec; ok() says whether it runs
+    // Starts parec; ok() says whether it runs. keep_samples: recording() gives every sample.
+    explicit NullSinkRecorder(bool keep_samples = false);
     ~NullSinkRecorder();
     NullSinkRecorder(const NullSinkRecorder&) = delete;
     NullSinkRecorder& operator=(const NullSinkRecorder&) = delete;
@@ -33,6 +35,7 @@ public:
     // Samples recorded so far, and the largest magnitude among them.
     qsizetype samples();
     float peak();
+    const std::vector<float>& recording();
 
 private:
     void take();
@@ -40,6 +43,8 @@ private:
     QByteArray pending_;
     qsizetype samples_ = 0;
     float peak_ = 0.0f;
+    bool keep_ = false;
+    std::vector<float> kept_;
     bool ok_ = false;
 };
 

@@ -74,4 +74,18 @@ std::string FdCapture::text() {
 StdoutCapture::StdoutCapture() : FdCapture(STDOUT_FILENO) {}
 StderrCapture::StderrCapture() : FdCapture(STDERR_FILENO) {}
 
+std::string nested_arrays(std::size_t depth, const std::string& inner) {
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+Json nested_arrays_value(std::size_t depth) {
+    Json value = Json::array();
+    for (std::size_t i = 1; i < depth; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(value));
+        value = std::move(outer);
+    }
+    return value;
+}
+
 }  // namespace rvx::test

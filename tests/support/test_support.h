@@ -1,8 +1,11 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <cstddef>
 #include <functional>
 #include <string>
+
+#include "appcode/utils/json.h"
 
 namespace rvx::test {
 
@@ -19,6 +22,10 @@ void use_alsa_default(const std::string& definition);
 bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
 // Runs queued events once.
 void process_events();
+// JSON text of `depth` arrays one in the other around `inner`: "[[inner]]" for 2.
+std::string nested_arrays(std::size_t depth, const std::string& inner = "");
+// The same as a value, built without recursion (a parse would refuse the deep ones).
+Json nested_arrays_value(std::size_t depth);
 // Captures what the process writes to a file descriptor while alive (file-descriptor level, so
 // printf counts too).
 class FdCapture {

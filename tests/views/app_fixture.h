@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/views/hub.h"
+#include "appcode/views/screens/preferences_screen.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screen_manager.h"
 #include "support/test_support.h"
@@ -70,6 +72,20 @@ protected:
     S* open_screen(const QString& name) {
         EXPECT_TRUE(ScreenHelper::open(name));
         return qobject_cast<S*>(current_screen());
+    }
+
+    // Flips a preference as a user does: from the settings tab, its row on the preferences screen,
+    // then back to the settings tab.
+    void flip_preference(const QString& key) {
+        ASSERT_NE(show_tab("tab_settings"), nullptr);
+        auto* prefs = open_screen<ScreenPreferences>("screen_preferences");
+        ASSERT_NE(prefs, nullptr);
+        PreferencesDescriptionSwitch* row = prefs->row(key);
+        ASSERT_NE(row, nullptr) << key.toStdString();
+        prefs->findChild<QScrollArea*>("preferences_scroll")->ensureWidgetVisible(row);
+        QTest::mouseClick(row->button(), Qt::LeftButton);
+        prefs->back();
+        current_screen();
     }
 
     // The settings row as stored now.

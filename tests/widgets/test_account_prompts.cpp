@@ -9,11 +9,11 @@
 #include "appcode/utils/clock.h"
 #include "appcode/utils/decorators.h"
 #include "appcode/utils/metrics.h"
-#include "appcode/utils/platform.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
+#include "support/android_network.h"
 #include "widgets/widget_fixture.h"
 
 namespace rvx::test {
@@ -234,8 +234,7 @@ TEST_F(AccountPromptsTest, ClosingAnotherNoticeLeavesTheRunningRequestAlone) {
     ApiRequest* request = current();
     QPointer<WaitForResponsePopup> waiting = qobject_cast<WaitForResponsePopup*>(request->waiting_popup());
     {
-        ScopedRecordingPlatform platform;
-        platform.connected = false;
+        test::FakeAndroidNetwork network(test::FakeAndroidNetwork::State::no_network);
         app->device = "android";
         ServerApi::send_list_backups();
         app->device = "linux";

@@ -48,6 +48,7 @@
 #include "appcode/views/concert/concert_tab.h"
 #include "appcode/views/concert/playlist_picker.h"
 #include "appcode/views/hub.h"
+#include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/widgets/flashing_point.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screen_manager.h"
@@ -90,7 +91,7 @@ using Arrange = std::function<void(MainApp& app, QWidget& window)>;
 // arrange runs once the first window is on show, and the picture is taken after the fades, right
 // after before_grab (for what lasts a moment only, like a blinking dot): of the window, or with
 // whole_screen of the screen where the window stands (the kiosk's on-screen keyboard is a window of
-// its own).
+// its own). RVX_SCREENSHOT_LANG=PL (a language code) switches the program to that language first.
 QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& database = {},
                      bool whole_screen = false, const Arrange& before_grab = {}) {
     QTemporaryDir home;
@@ -107,6 +108,10 @@ QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& 
         Clock::instance().schedule_once(
             [&] {
                 wait_seconds(0.3);
+                if (const QString lang = qEnvironmentVariable("RVX_SCREENSHOT_LANG"); !lang.isEmpty()) {
+                    app._init_translations(lang.toStdString());
+                    reset_all_labels();
+                }
                 if (arrange) arrange(app, window);
                 wait_seconds(0.3);
                 if (before_grab) before_grab(app, window);
@@ -615,6 +620,15 @@ const std::vector<ScreenShot>& screens() {
     static const std::vector<ScreenShot> list = {
         {"hub", [](QSize s) { return shoot_program(s); }},
         {"metronome_playing", [](QSize s) { return shoot_program(s, play_metronome); }},
+        // The widest metre and subdivision texts: twelve beats, sixteenths.
+        {"metronome_twelve", [](QSize s) {
+             return shoot_program(s, [](MainApp& app, QWidget&) {
+                 if (auto* tab = dynamic_cast<MetronomeTabbedPanelItem*>(app.current_tab())) {
+                     for (int beat = 4; beat < 12; ++beat) tab->more_count();
+                     tab->set_division(16);
+                 }
+             });
+         }},
         {"concert", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { show_concert(a, w); }); }},
         {"concert_playing", [](QSize s) { return shoot_program(s, play_concert, {}, false, blink_concert_dot); }},
         {"concert_picker", [](QSize s) { return shoot_program(s, pick_playlist); }},

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -106,6 +107,14 @@ RVSongOrderList::RVSongOrderList(QWidget* parent) : RecycleList(RecordRowDelegat
     setObjectName(QStringLiteral("rv_playlist_song_list"));
     order_delegate_ = new SongOrderRowDelegate(row_height_, this);
     setItemDelegate(order_delegate_);
+    // Every refresh of the rows in sight: new data, scrolling, a layout change (resizeEvent).
+    connect(model_, &QAbstractItemModel::modelReset, this, &RVSongOrderList::refresh_views);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RVSongOrderList::refresh_views);
+}
+
+void RVSongOrderList::resizeEvent(QResizeEvent* e) {
+    RecycleList::resizeEvent(e);
+    refresh_views();
 }
 
 void RVSongOrderList::populate_table(const std::vector<Json>& elements) {
@@ -125,7 +134,6 @@ void RVSongOrderList::populate_table(const std::vector<Json>& elements) {
     }
     set_data(std::move(rows));
     unselect_all_buttons();
-    refresh_views();
 }
 
 std::vector<qint64> RVSongOrderList::get_current_song_order() const {
@@ -244,8 +252,10 @@ PopupPlaylistForm::PopupPlaylistForm(QWidget* w_root, const Json& data_, const Q
     left_ = new QVBoxLayout(left);
     left_->setContentsMargins(0, 0, 0, 0);
     left_->setSpacing(0);
+    // As tall as its caption (36 dp at least) over the 36 dp input: in the column's 64 dp the
+    // input was squeezed and its text cut at the bottom.
     auto* field = new QWidget(left);
-    field->setFixedHeight(static_cast<int>(dp(64)));
+    field->setFixedHeight(static_cast<int>(dp(72)));
     auto* field_column = new QVBoxLayout(field);
     field_column->setContentsMargins(0, 0, 0, 0);
     field_column->setSpacing(0);

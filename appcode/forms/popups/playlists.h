@@ -92,7 +92,9 @@ public:
     // Tints the row (the row picked for a swap) or clears it.
     void set_row_selected(int position, bool selected);
     bool row_selected(int position) const;
-    // Imposes the owner's edit mode on the buttons again and repaints.
+    // Imposes the owner's edit mode on the buttons again and repaints; runs on every refresh of the
+    // rows in sight (new data, scrolling, a layout change), so the owner's edit_mode wins over any
+    // earlier toggle_buttons_state.
     void refresh_views();
 
     // Where row's buttons are (viewport coordinates), for tests.
@@ -100,6 +102,7 @@ public:
     QRect remove_button_rect(int row) const;
 
 protected:
+    void resizeEvent(QResizeEvent* e) override;
     void on_touch_down(const QPoint& pos) override;
     void on_tap(const QPoint& down, const QPoint& up) override;
     void on_touch_cancel() override;

@@ -6,6 +6,7 @@
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/file_tools.h"
 #include "appcode/utils/main_app.h"
+#include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
 namespace {
@@ -21,6 +22,11 @@ void RytmoClickerBase::visual_clicker_update(int count, int strength) noexcept {
     } catch (...) {
         // A report must never unwind into the engine's thread.
     }
+}
+
+void RytmoClickerBase::show_output_error() {
+    if (MainApp* app = MainApp::get_running_app())
+        app->show_error(Trans::_("The click cannot play: the audio output is not available"));
 }
 
 RytmoClickerBase::SampleReader RytmoClickerBase::exchange_sample_reader(SampleReader reader) {

@@ -25,6 +25,11 @@ public:
     virtual void set_bpm(int value) = 0;
     virtual void set_clicks(const std::vector<int>& clicks_params) = 0;
     virtual void set_division(int division) = 0;
+    // False when the output did not play at the last start; that start showed the error and the
+    // caller stops the engine again. An engine whose output always plays keeps the default.
+    virtual bool output_ok() const { return true; }
+    // The error box of a click or a sound preview that cannot sound: the audio output is not available.
+    static void show_output_error();
 
     // The per-click report: passes the click to the application's visual clicker, when there is
     // one. Called on an engine's thread; never throws.

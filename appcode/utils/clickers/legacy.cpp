@@ -98,11 +98,19 @@ void LegacyClicker::play(int strength) {
 void LegacyClicker::start(int bpm_value, const std::vector<int>& clicks, int division_value) {
     debug_print("Legacy RytmoClicker starting");
     end_worker();  // never two workers
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     bpm = bpm_value;
     count_to = static_cast<int>(clicks.size());
     clicks_params = clicks;
     division = division_value;
+    // Without an output the click would play in silence: say so, as the native engines do, and stay
+    // stopped.
+    output_ok_ = player_ && player_->has_output();
+    if (!output_ok_) {
+        lock.unlock();
+        show_output_error();
+        return;
+    }
     running = true;
     worker_active_ = true;
     // The grid is anchored at the call, not at whenever the new thread first runs.
@@ -149,6 +157,11 @@ void LegacyClicker::set_division(int value) {
     wake_.notify_all();
 }
 
+bool LegacyClicker::output_ok() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_ok_;
+}
+
 bool LegacyClicker::worker_running() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return worker_active_;
@@ -192,7 +205,7 @@ void LegacyClicker::_start_clicker(WorkerClock::time_point started) {
             if (count >= 1 && count <= static_cast<int>(clicks_params.size())) strength = clicks_params[count - 1];
             else if (!clicks_params.empty()) strength = clicks_params.back();  // past the end of a shortened pattern
             if (strength > 0) {
-                play(strength);
+                if (player_) player_->play_at(strength, due);  // sounds at its deadline's sample, however late we woke
                 visual_clicker_update(count, strength);
             }
             if (count >= count_to) count = 0;

@@ -29,7 +29,7 @@ public:
 };
 
 // The click engine that needs no native module: a worker thread sleeps until each click's deadline
-// and plays the sounds through the sound player.
+// and hands the sound player each click with its deadline, at whose sample the player places it.
 class LegacyClicker final : public RytmoClickerBase {
 public:
     static inline const std::string NAME = "Legacy Rytmoclicker";
@@ -49,6 +49,8 @@ public:
     void set_bpm(int value) override;
     void set_clicks(const std::vector<int>& clicks_params) override;
     void set_division(int division) override;
+    // False when the last start found no audio output: it showed the error and started no worker.
+    bool output_ok() const override;
 
     void load_sound_table();
     void play(int strength);
@@ -86,6 +88,7 @@ private:
     int count_to = 0;
     std::vector<int> clicks_params;
     bool worker_active_ = false;
+    bool output_ok_ = true;
     std::thread thread;
 };
 

@@ -5,7 +5,6 @@
 
 #include "appcode/const.h"
 #include "appcode/utils/main_app.h"
-#include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
 namespace {
@@ -148,8 +147,7 @@ void RytmoClickerNative::check_stream_after_start() {
     output_ok_ = open && running;
     if (output_ok_) return;
     debug_print(info_.name + (open ? " output stream did not start" : " has no output stream"));
-    if (MainApp* running_app = MainApp::get_running_app())
-        running_app->show_error(Trans::_("The click cannot play: the audio output is not available"));
+    show_output_error();
 }
 
 void RytmoClickerNative::stop() {

@@ -44,7 +44,7 @@ public:
     bool has_native_engine() const;
     // False when the module said, after the last start, that the output stream is not open or not
     // playing; that start showed the error. Every start first opens an output that is not open.
-    bool output_ok() const;
+    bool output_ok() const override;
 
 protected:
     explicit RytmoClickerNative(const NativeBackendInfo& info) : info_(info) {}

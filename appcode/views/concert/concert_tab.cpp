@@ -7,7 +7,7 @@
 #include "appcode/const.h"
 #include "appcode/forms/popups/songs.h"
 #include "appcode/models.h"
-#include "appcode/utils/clickers/native.h"
+#include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
@@ -202,8 +202,7 @@ void ConcertTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
             e->start(current_tempo_, clicks_params_, current_division_);
             // An engine whose output does not play must not leave the tab "playing" in silence;
             // the engine itself tells the user why.
-            const auto* native = dynamic_cast<const RytmoClickerNative*>(e.get());
-            if (native && !native->output_ok()) {
+            if (!e->output_ok()) {
                 playing = false;
                 e->stop();
             }

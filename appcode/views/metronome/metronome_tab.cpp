@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "appcode/const.h"
-#include "appcode/utils/clickers/native.h"
+#include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/decorators.h"
 #include "appcode/utils/main_app.h"
@@ -221,8 +221,7 @@ void MetronomeTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
             e->start(current_tempo_, clicks_params_, division_);
             // An engine whose output does not play must not leave the tab "playing" in silence;
             // the engine itself tells the user why.
-            const auto* native = dynamic_cast<const RytmoClickerNative*>(e.get());
-            if (native && !native->output_ok()) {
+            if (!e->output_ok()) {
                 play_ = false;
                 e->stop();
             }

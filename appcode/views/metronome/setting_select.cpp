@@ -1,5 +1,6 @@
 #include "appcode/views/metronome/setting_select.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,10 +43,12 @@ void LabelMetronomeSettingSelect::set_text_style(const TextStyle& style) {
     update();
 }
 
-void LabelMetronomeSettingSelect::paint_text(QPainter& p, const QRectF& box) const {
-    p.setFont(style_.font(p.font()));
-    p.setPen(style_.color);
-    p.drawText(box, static_cast<int>(style_.alignment), text_);
+void LabelMetronomeSettingSelect::paint_text(QPainter& p, const QRectF& box) const { paint_text(p, box, style_); }
+
+void LabelMetronomeSettingSelect::paint_text(QPainter& p, const QRectF& box, const TextStyle& style) const {
+    p.setFont(style.font(p.font()));
+    p.setPen(style.color);
+    p.drawText(box, static_cast<int>(style.alignment), text_);
 }
 
 void LabelMetronomeSettingSelect::switch_radio() {
@@ -109,6 +112,28 @@ void TriangleButton::resizeEvent(QResizeEvent* event) {
     update_triangle();
 }
 
+TriangleText TriangleButton::text_setting() const {
+    const FittedFor now{text_, size(), text_style().font(font()), dp(1)};
+    if (fitted_for_ == now) return fitted_;
+    const TextInk ink = [this](double font_size) {
+        TextStyle style = text_style();
+        style.font_size = font_size;
+        const QFontMetricsF metrics(style.font(font()));
+        const QRectF tight = metrics.tightBoundingRect(text_);
+        // drawText puts the baseline at the line's top plus the ascent, or its bottom less the descent.
+        if (left_side_) return tight.translated(0, metrics.ascent());
+        return tight.translated(-metrics.horizontalAdvance(text_), -metrics.descent());
+    };
+    const TriangleTextRule rule{.wanted = {dp(50), dp(30), dp(20)},
+                                .least_pad = dp(10),
+                                .least_font = dp(20),
+                                .clearance = dp(4),
+                                .line_inset = dp(10)};
+    fitted_ = fit_triangle_text(left_side_, width(), height(), ink, rule);
+    fitted_for_ = now;
+    return fitted_;
+}
+
 void TriangleButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -120,7 +145,10 @@ void TriangleButton::paintEvent(QPaintEvent*) {
     path.closeSubpath();
     p.fillPath(path, triangle_color());
 
-    paint_text(p, QRectF(rect()).adjusted(dp(30), dp(20), -dp(30), -dp(20)));
+    const TriangleText setting = text_setting();
+    TextStyle style = text_style();
+    style.font_size = setting.font_size;
+    paint_text(p, QRectF(rect()).adjusted(setting.pad_x, setting.pad_y, -setting.pad_x, -setting.pad_y), style);
 
     // The diagonal between the two halves, 10 dp short of the corners.
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.05), 2));

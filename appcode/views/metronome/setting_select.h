@@ -1,11 +1,13 @@
 #pragma once
 #include <QColor>
+#include <QFont>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <array>
 
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/metronome/triangle_geometry.h"
 #include "appcode/widgets/text_style.h"
 
 namespace rvx {
@@ -42,8 +44,9 @@ protected:
     QColor text_color() const { return style_.color; }
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // Draws the text in its style inside box.
+    // Draws the text in its style (or in style) inside box.
     void paint_text(QPainter& painter, const QRectF& box) const;
+    void paint_text(QPainter& painter, const QRectF& box, const TextStyle& style) const;
 
     QString text_;
 
@@ -57,10 +60,15 @@ private:
 
 // Half of a rectangle cut along its diagonal: the upper-left half (left_side) or the lower-right
 // one. Two of them share one rectangle; each takes only touches strictly inside its own triangle.
+// Its text stands in its corner at 50 dp, 30 dp from the sides and 20 dp from the top or bottom;
+// where that would reach across the diagonal (twelve beats on the kiosk) the padding shrinks, down
+// to 10 dp, and then the font, so the text stays inside its own triangle.
 class TriangleButton : public LabelMetronomeSettingSelect {
 public:
     explicit TriangleButton(bool left_side, QWidget* parent = nullptr);
     bool left_side() const { return left_side_; }
+    // The font size and padding the text is drawn with at the present size and text.
+    TriangleText text_setting() const;
     // Corners in y-up coordinates of the widget's own rectangle.
     const std::array<double, 6>& points() const { return points_; }
     QColor triangle_color() const;
@@ -75,6 +83,16 @@ protected:
 private:
     bool left_side_;
     std::array<double, 6> points_{};
+    // text_setting() as last worked out, and what it was worked out for.
+    struct FittedFor {
+        QString text;
+        QSize size;
+        QFont font;
+        double dp_unit = 0;
+        bool operator==(const FittedFor&) const = default;
+    };
+    mutable TriangleText fitted_;
+    mutable FittedFor fitted_for_;
 };
 
 // The free-position area between - and +: both triangles on its left half, the tempo display on the

@@ -123,25 +123,30 @@ ScreenAbout::ScreenAbout(const QString& name, QWidget* parent) : RvxScreen(name,
     pager->addWidget(next_, 1);
     body_column->addLayout(pager, 1);
 
-    // Three equal parts; a hidden link leaves its part empty.
-    auto* links = new QHBoxLayout();
+    // Three equal parts of a row that keeps the framework's default widget height (100 px), the
+    // links standing at its bottom; a hidden link leaves its part empty.
+    auto* link_row = new QWidget(body);
+    link_row->setObjectName(QStringLiteral("about_links"));
+    link_row->setFixedHeight(100);
+    auto* links = new QHBoxLayout(link_row);
+    links->setContentsMargins(0, 0, 0, 0);
     links->setSpacing(0);
-    donation_block_ = new IfBlock(body);
+    donation_block_ = new IfBlock(link_row);
     donation_link_ = make_link(donation_block_, Qt::AlignLeft);
     donation_link_->url = buy_me_coffe_url;
     donation_block_->add_widget(donation_link_);
-    rate_block_ = new IfBlock(body);
+    rate_block_ = new IfBlock(link_row);
     rate_link_ = make_link(rate_block_, Qt::AlignHCenter);
     rate_link_->custom_action = _open_rate_application();
     rate_block_->add_widget(rate_link_);
-    report_link_ = make_link(body, Qt::AlignRight);
+    report_link_ = make_link(link_row, Qt::AlignRight);
     report_link_->url = report_bug_or_suggestion;
     for (QWidget* part : {static_cast<QWidget*>(donation_block_), static_cast<QWidget*>(rate_block_),
                           static_cast<QWidget*>(report_link_)}) {
         part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        links->addWidget(part, 1);
+        links->addWidget(part, 1, Qt::AlignBottom);
     }
-    body_column->addLayout(links, 0);
+    body_column->addWidget(link_row);
     donation_block_->set_should_display(feature_shown("donations"));
     rate_block_->set_should_display(feature_shown("rate_app"));
 

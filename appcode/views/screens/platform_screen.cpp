@@ -37,12 +37,12 @@ ScreenPlatform::ScreenPlatform(const QString& name, QWidget* parent) : Screen(na
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* header = new ScreenHeader(this, QStringLiteral("Platform info"), 2, 8, [this] { back(); });
-    header->setMaximumHeight(QWIDGETSIZE_MAX);  // no cap: a fifth of the screen
+    header->setMaximumHeight(QWIDGETSIZE_MAX);  // no cap: a sixth of the screen (0.2 beside the body's 1)
     TextStyle glyph = header->back_button()->text_style();
     glyph.font_size = dp(30);
     header->back_button()->set_text_style(glyph);
     title_ = header->title();
-    column->addWidget(header, 2);
+    column->addWidget(header, 1);
 
     auto* body = new ScreenBody(this);
     body->setObjectName(QStringLiteral("platform_body"));
@@ -55,7 +55,7 @@ ScreenPlatform::ScreenPlatform(const QString& name, QWidget* parent) : Screen(na
     rows_.push_back(new PlatformScreenRow(QStringLiteral("Version"), version, body));
     for (PlatformScreenRow* row : rows_) rows->addWidget(row);
     rows->addStretch(1);
-    column->addWidget(body, 8);
+    column->addWidget(body, 5);
 }
 
 void ScreenPlatform::init() {

@@ -41,7 +41,7 @@ public:
     void toggle_show_all(const QString& state);
     void delete_elements();
     void show_elements() override;
-    void set_partner_list(const Json& result) override { partners_.partner_list = result; }
+    void set_partner_list(const Json& result) override { partners_.set_partner_list(result); }
 
     // The tiles in the strip, left to right.
     std::vector<ClickableImageBox*> tiles() const;

@@ -3,6 +3,7 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <stdexcept>
 
 #include "appcode/forms/popups/playlists.h"
@@ -91,6 +92,34 @@ TEST_F(SongOrderListTest, ButtonsAnswerOnlyInEditMode) {
     list->toggle_buttons_state(false);
     list->populate_table(songs({1, 2}));
     EXPECT_TRUE(list->buttons_disabled());
+}
+
+// Before: only new rows imposed the edit mode again; a scroll or a resize left the buttons as the
+// last call of toggle_buttons_state had set them.
+TEST_F(SongOrderListTest, EveryRefreshImposesTheEditMode) {
+    std::vector<Json> many;
+    for (int id = 0; id < 40; ++id) many.push_back(songs({id})[0]);
+    list->populate_table(many);
+    struct Refresh {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Refresh refreshes[] = {
+        {"new data", [&] { list->populate_table(many); }},
+        {"scrolling", [&] {
+             list->verticalScrollBar()->value() == 0 ? list->scrollToBottom() : list->scrollToTop();
+         }},
+        {"a layout change", [&] { list->resize(list->width() == 400 ? 380 : 400, 300); }},
+    };
+    for (const Refresh& refresh : refreshes) {
+        for (const bool edit : {false, true}) {
+            handler.edit = edit;
+            list->toggle_buttons_state(edit);  // the opposite of what the mode says
+            refresh.run();
+            rvx::test::process_events();
+            EXPECT_EQ(list->buttons_disabled(), !edit) << refresh.what << (edit ? " in edit mode" : "");
+        }
+    }
 }
 
 TEST_F(SongOrderListTest, NewRowsClearThePickTint) {

@@ -112,7 +112,8 @@ public:
         int id;
         WorkerClock::time_point at;
     };
-    explicit RecordingSoundPlayer(WorkerClock* clock = nullptr) : clock_(clock) {}
+    // output: what has_output() answers (false: a player that found no audio output).
+    explicit RecordingSoundPlayer(WorkerClock* clock = nullptr, bool output = true) : clock_(clock), output_(output) {}
     void load(int id, std::vector<float> samples) override {
         std::lock_guard<std::mutex> lock(mutex_);
         loaded_.emplace_back(id, samples.empty() ? 0.0f : samples[0]);
@@ -123,12 +124,13 @@ public:
             if (i == id) return true;
         return false;
     }
-    void play(int id) override {
+    // Records when it is called, on the worker clock (not the time asked for).
+    void play_at(int id, Clock::time_point) override {
         const auto at = (clock_ ? *clock_ : WorkerClock::steady()).now();
         std::lock_guard<std::mutex> lock(mutex_);
         plays_.push_back({id, at});
     }
-    bool has_output() const override { return true; }
+    bool has_output() const override { return output_; }
     std::vector<Play> plays() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return plays_;
@@ -140,6 +142,7 @@ public:
 
 private:
     WorkerClock* clock_;
+    bool output_;
     mutable std::mutex mutex_;
     std::vector<std::pair<int, float>> loaded_;
     std::vector<Play> plays_;

@@ -69,8 +69,9 @@ protected:
     std::vector<std::shared_ptr<RecordingSoundPlayer>> players;
     std::shared_ptr<RecordingVisualClicker> visual = std::make_shared<RecordingVisualClicker>();
     ScopedWorkerClock worker_clock{&clock};
+    bool output = true;  // whether the players made have an audio output
     ScopedSoundPlayerFactory player_factory{[this] {
-        auto p = std::make_shared<RecordingSoundPlayer>(&clock);
+        auto p = std::make_shared<RecordingSoundPlayer>(&clock, output);
         players.push_back(p);
         return p;
     }};
@@ -172,6 +173,27 @@ TEST_F(LegacyClickerTest, StopEndsTheWorkerBeforeReturningAndNoClickFollows) {
     EXPECT_EQ(player().plays().size(), 1u);
 }
 
+// Without an audio output every start says so, as the native engines do, and starts no worker: no
+// click, no dot, and the engine goes on working.
+TEST_F(LegacyClickerTest, StartWithoutAnOutputIsReportedAndClicksNothing) {
+    output = false;
+    engine = LegacyClicker::create();
+    for (int press = 0; press < 2; ++press) {
+        engine->start(120, {2, 1, 1, 1}, 4);
+        EXPECT_FALSE(engine->output_ok()) << press;
+        EXPECT_FALSE(engine->worker_running()) << press;
+        engine->stop();
+    }
+    at(5.0);
+    QThread::msleep(15);
+    EXPECT_TRUE(player().plays().empty());
+    EXPECT_TRUE(visual->updates().empty());
+    ASSERT_TRUE(wait_until([&] { return app.errors.size() >= 2; }));
+    process_events();
+    EXPECT_EQ(app.errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
+    engine->set_bpm(100);
+}
+
 TEST_F(LegacyClickerTest, StartWhilePlayingReplacesTheWorker) {
     engine = LegacyClicker::create();
     engine->start(120, {2, 1, 1, 1}, 4);
@@ -192,6 +214,7 @@ TEST_F(LegacyClickerTest, ClicksSoundWithoutAVisualClicker) {
     ASSERT_TRUE(wait_until([&] { return player().plays().size() == 1; }));
     ASSERT_TRUE(click_at(0.5, 2));
     EXPECT_TRUE(engine->worker_running());
+    EXPECT_TRUE(engine->output_ok());
 }
 
 TEST_F(LegacyClickerTest, OneLiveEngineInitialisedAgainUntilDestroyed) {

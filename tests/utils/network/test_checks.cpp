@@ -8,29 +8,41 @@
 #include "appcode/models.h"
 #include "appcode/utils/decorators.h"
 #include "appcode/utils/main_app.h"
+#include "appcode/utils/network/android.h"
 #include "appcode/utils/network/network.h"
-#include "appcode/utils/platform.h"
+#include "support/android_network.h"
 
 namespace rvx {
 namespace {
 
-TEST(IsNetworkEnabled, OnlyAndroidAsksThePlatform) {
-    ScopedRecordingPlatform platform;
-    platform.connected = false;
+TEST(IsNetworkEnabled, OnlyAndroidAsksTheConnectivityService) {
+    test::FakeAndroidNetwork network(test::FakeAndroidNetwork::State::no_network);
     for (const char* device : {"ios", "raspberry", "macos", "windows", "linux"}) EXPECT_TRUE(is_network_enabled(device));
-    EXPECT_TRUE(platform.calls.empty());
+    EXPECT_TRUE(network.services_asked.empty());
 
+    using State = test::FakeAndroidNetwork::State;
     struct Case {
-        bool connected;
-        bool fails;
+        const char* what;
+        State state;
         bool expected;
     };
-    for (const Case& c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
-        platform.connected = c.connected;
-        platform.network_query_fails = c.fails;
-        EXPECT_EQ(is_network_enabled("android"), c.expected) << c.connected << c.fails;
+    for (const Case& c : {Case{"no active network", State::no_network, false},
+                          Case{"a network not yet connected", State::not_connected, false},
+                          Case{"a connected network", State::connected, true},
+                          Case{"a query the host refuses", State::query_fails, false}}) {
+        network.state = c.state;
+        network.services_asked.clear();
+        EXPECT_EQ(is_network_enabled("android"), c.expected) << c.what;
+        EXPECT_EQ(network.services_asked, std::vector<std::string>{"connectivity"}) << c.what;
     }
-    EXPECT_EQ(platform.calls.size(), 3u);
+}
+
+// Before: Android answered true without asking, so "No network connection" never showed there.
+TEST(IsNetworkEnabled, AndroidWithoutAHostBridgeHasNoNetwork) {
+    const ScopedAndroidActivityProvider stand_in(nullptr);
+    EXPECT_FALSE(is_network_enabled("android"));
+    const ScopedAndroidActivityProvider no_activity([] { return std::shared_ptr<AndroidActivity>(); });
+    EXPECT_FALSE(is_network_enabled("android"));
 }
 
 class LoggedUserGuard : public ::testing::Test {

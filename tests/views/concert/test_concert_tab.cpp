@@ -4,12 +4,14 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <thread>
 
 #include "appcode/forms/drop_down.h"
 #include "appcode/forms/inputs.h"
 #include "appcode/forms/popups/songs.h"
 #include "appcode/forms/rows.h"
+#include "appcode/utils/clickers/legacy.h"
 #include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/footswitch/base.h"
@@ -254,34 +256,58 @@ TEST_F(ConcertTest, FavouritesListDisablesTheQuickEdit) {
     EXPECT_TRUE(tab->ids().button_concert_quick_edit->isEnabled()) << "a stored playlist afterwards";
 }
 
-// The PortAudio engine over the stand-in module, whose output stream does not play.
+// An engine whose output cannot play: the PortAudio engine over the stand-in module whose stream
+// does not play, and the fallback engine with a sound player that found no output.
 TEST_F(ConcertTest, EngineThatCannotSoundLeavesTheTabStopped) {
     load_three();
     const ScopedModuleFolder folder(RVX_FAKE_CLICKER_DIR);
     RecordingSampleReader samples;
     FakeModule module("rytmoclicker_pa");
-    module.reset(/*stream_ok=*/0);
+    const ScopedSoundPlayerFactory no_output([] { return std::make_shared<RecordingSoundPlayer>(nullptr, false); });
     app->audio_preferences = Json{{"sample_name", "default"}};
-    auto silent = RytmoClickerPA::create();
-    app->AudioClickerClass = silent;
-    tab->init();
-    for (int press = 0; press < 2; ++press) {
-        tab->play_pause();
-        EXPECT_FALSE(tab->play()) << press;
-        EXPECT_EQ(tab->ids().button_concert_play_pause->icon(), QString(QChar(0xF04B))) << press;
+    struct Case {
+        const char* engine;
+        std::function<std::shared_ptr<RytmoClickerBase>()> make;
+        std::function<bool()> left_running;
+    };
+    std::shared_ptr<LegacyClicker> fallback;
+    const Case cases[] = {
+        {"PortAudio",
+         [&] {
+             module.reset(/*stream_ok=*/0);
+             return RytmoClickerPA::create();
+         },
+         [&] {
+             int starts = 0, stops = 0;
+             for (const std::string& call : module.calls()) {
+                 starts += call.rfind("startMetronome", 0) == 0;
+                 stops += call.rfind("stopMetronome", 0) == 0;
+             }
+             EXPECT_EQ(starts, 2);
+             return stops != 2;
+         }},
+        {"fallback",
+         [&] { return fallback = LegacyClicker::create(); },
+         [&] { return fallback->worker_running(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine);
+        errors.clear();
+        auto silent = c.make();
+        app->AudioClickerClass = silent;
+        tab->init();
+        for (int press = 0; press < 2; ++press) {
+            tab->play_pause();
+            EXPECT_FALSE(tab->play()) << press;
+            EXPECT_EQ(tab->ids().button_concert_play_pause->icon(), QString(QChar(0xF04B))) << press;
+        }
+        // Each press tells why, as on the metronome tab.
+        ASSERT_TRUE(wait_until([&] { return errors.size() >= 2; }));
+        EXPECT_EQ(errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
+        EXPECT_FALSE(c.left_running()) << "the engine is not left running";
+        app->AudioClickerClass.reset();
+        silent->destroy();
     }
-    // Each press tells why, as on the metronome tab.
-    ASSERT_TRUE(wait_until([&] { return errors.size() >= 2; }));
-    EXPECT_EQ(errors, std::vector<QString>(2, "The click cannot play: the audio output is not available"));
-    int starts = 0, stops = 0;
-    for (const std::string& call : module.calls()) {
-        starts += call.rfind("startMetronome", 0) == 0;
-        stops += call.rfind("stopMetronome", 0) == 0;
-    }
-    EXPECT_EQ(starts, 2);
-    EXPECT_EQ(stops, 2) << "the engine is not left running";
-    app->AudioClickerClass.reset();
-    silent->destroy();
 }
 
 TEST_F(ConcertTest, EngineReplacedIsForgottenUntilTheNextShowing) {

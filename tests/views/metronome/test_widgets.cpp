@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <cmath>
@@ -158,6 +159,53 @@ TEST_F(SelectorsFixture, TrianglesFollowResize) {
     EXPECT_EQ(count->points(), (std::array<double, 6>{0, 300, 300, 300, 0, 0}));
     EXPECT_EQ(division->points(), (std::array<double, 6>{300, 0, 0, 0, 300, 300}));
     EXPECT_EQ(tempo->geometry(), QRect(300, 0, 300, 300));
+}
+
+// Every count and division text, drawn at the desktop's and the kiosk's size of the central area,
+// lies inside its own triangle (where a touch selects it) and on its side of the drawn diagonal;
+// on the desktop it keeps its 50 dp and its 30 / 20 dp padding.
+TEST_F(SelectorsFixture, TextsStayInsideTheirOwnTriangle) {
+    struct Size {
+        const char* what;
+        QSize area;
+        bool full_setting;
+    };
+    const Size sizes[] = {{"desktop 800 x 360", {394, 163}, true}, {"kiosk 480 x 320", {234, 138}, false}};
+    const std::vector<QString> counts = {"1", "4", "9", "12"};
+    const std::vector<QString> divisions = {"2t", "4", "4t", "8", "8t", "16"};
+    for (const Size& size : sizes) {
+        area.resize(size.area);
+        test::process_events();
+        for (TriangleButton* triangle : {count, division}) {
+            const double w = triangle->width(), h = triangle->height();
+            for (const QString& text : triangle == count ? counts : divisions) {
+                SCOPED_TRACE(std::string(size.what) + " " + text.toStdString());
+                triangle->set_text(text);
+                if (size.full_setting) {
+                    const TriangleText setting = triangle->text_setting();
+                    EXPECT_EQ(setting.font_size, dp(50));
+                    EXPECT_EQ(setting.pad_x, dp(30));
+                    EXPECT_EQ(setting.pad_y, dp(20));
+                }
+                QImage image(triangle->size(), QImage::Format_RGB32);
+                image.fill(Qt::black);
+                triangle->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);  // on black
+                int ink = 0, astray = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (qGray(image.pixel(x, y)) < 60) continue;  // the faint fill and diagonal
+                        ++ink;
+                        const QPointF at(x + 0.5, y + 0.5);
+                        // Which side of the drawn line from (10, h - 10) to (w - 10, 10).
+                        const double side = (w - 20) * (at.y() - (h - 10)) + (h - 20) * (at.x() - 10);
+                        const bool on_own_side = triangle == count ? side < 0 : side > 0;
+                        if (!triangle->hit(at) || !on_own_side) ++astray;
+                    }
+                EXPECT_GT(ink, 50);
+                EXPECT_EQ(astray, 0);
+            }
+        }
+    }
 }
 
 namespace {

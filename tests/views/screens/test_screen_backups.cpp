@@ -150,7 +150,7 @@ TEST_F(ScreenBackupsTest, AFailedRefreshOrRestoreChangesNothing) {
     EXPECT_EQ(screen->selected_key(), "1");
 
     http.reply("GET", "/backups/get/1/",
-               CannedReply{200, R"({"backup": {"songs": [{"id": 1, "name": "X", "tempo_normal": 999}], "playlists": []}})"});
+               CannedReply{200, R"({"backup": {"songs": [{"id": 1, "name": "X", "tempo_normal": "fast", "tempo_concert": 120}], "playlists": []}})"});
     press(screen->download_button());
     EXPECT_EQ(popup().text, "Cannot restore backup, something went wrong");
     EXPECT_EQ(library(), before);

@@ -10,6 +10,7 @@
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "online_ui_fixture.h"
+#include "support/android_network.h"
 
 namespace rvx::test {
 namespace {
@@ -156,11 +157,34 @@ TEST_F(ScreenPartnersTest, NothingIsCachedWhenTheListIsEmptyOrFails) {
     EXPECT_EQ(http.requests().size(), 2u);
 }
 
+// The reply that ended the program: {"result": {"p": [[[...]]]}}. Past the depth limit it is no
+// list; at the limit the record that cannot make a tile is left out and the rest is drawn.
+TEST_F(ScreenPartnersTest, ADeepReplyLeavesTheScreenRunning) {
+    const std::string good = R"("A": )" + partner({"PL"}, "https://a.example/").dump();
+    for (const std::size_t depth : {std::size_t{100000}, JSON_DEPTH_LIMIT}) {
+        SCOPED_TRACE(depth);
+        http.reply("GET", "/partners/list/",
+                   CannedReply{200, R"({"result": {)" + good + R"(, "p": )" + nested_arrays(depth - 2) + "}}",
+                               "application/json", {{"Connection", "close"}}});
+        ScreenPartners* screen = open();
+        ASSERT_NE(screen, nullptr);
+        if (depth == JSON_DEPTH_LIMIT) {
+            EXPECT_TRUE(popup().closed);
+            EXPECT_THAT(links(*screen), ElementsAre("https://a.example/"));
+        } else {
+            EXPECT_EQ(popup().text, "UNKNOWN");
+            EXPECT_TRUE(screen->tiles().empty());
+        }
+        click(screen->header()->back_button());
+        ASSERT_TRUE(wait_until([this] { return sm->current() == "hub" && !sm->transition_running(); }));
+    }
+}
+
 TEST_F(ScreenPartnersTest, ANetworkQueryThatFailsCountsAsNoNetwork) {
     serve(two_partners());
     app->device = "android";
     platform.name = "android";
-    platform.network_query_fails = true;
+    test::FakeAndroidNetwork network(test::FakeAndroidNetwork::State::query_fails);
     ScreenPartners* screen = open();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(popup().text, "No network connection");
