@@ -1,9 +1,12 @@
 // The application's initialisation chain, its re-initialisation operations and its events.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <exception>
 #include <optional>
@@ -132,11 +135,62 @@ protected:
     }
 };
 
+// What a failed start shows, and what it offers besides closing.
+struct StartupFailure {
+    QString reason;
+    Json paths = Json::object();    // caption -> the file or folder concerned, listed under the reason
+    bool damaged_database = false;  // the database file can be set aside for an empty one
+};
+
+// The reason of a failed start; a database that is damaged names its file, one that cannot be
+// opened (a folder that cannot be written) its folder.
+StartupFailure describe_failure(const std::exception& error) {
+    StartupFailure failure{QString::fromUtf8(error.what())};
+    const auto* db_error = dynamic_cast<const DatabaseError*>(&error);
+    const QString file = database_path();
+    if (!db_error || file.isEmpty()) return failure;
+    switch (db_error->sqlite_code()) {
+        case 11:  // SQLITE_CORRUPT
+        case 26:  // SQLITE_NOTADB
+            if (QFileInfo(file).isFile()) {
+                failure.paths[Trans::_("Database file").toStdString()] = QDir::toNativeSeparators(file).toStdString();
+                failure.damaged_database = true;
+            }
+            break;
+        case 14:  // SQLITE_CANTOPEN
+            failure.paths[Trans::_("Data folder").toStdString()] =
+                QDir::toNativeSeparators(QFileInfo(file).absolutePath()).toStdString();
+            break;
+        default:
+            break;
+    }
+    return failure;
+}
+
+// Moves the damaged database file, with its journal, aside under a new name beside it, so the next
+// start makes a new one; the reason when it cannot be moved (nothing is changed then).
+std::optional<StartupFailure> set_aside_damaged_database() {
+    const QString file = database_path();
+    close_database_connection();
+    try {
+        const QString aside = set_file_aside(file, QStringLiteral("damaged"), QDateTime::currentDateTime(),
+                                             {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")});
+        print_line("damaged database set aside as " + aside.toStdString());
+        return std::nullopt;
+    } catch (const SetAsideError& e) {
+        print_warning(e.what());
+        StartupFailure failure{Trans::_("The damaged file could not be set aside") + ": " + e.reason()};
+        failure.paths[Trans::_("Database file").toStdString()] = QDir::toNativeSeparators(file).toStdString();
+        return failure;
+    }
+}
+
 // The window of a start that failed: the reason in the application's error box over a bare window
-// of the device's size. The box's OK, or closing the window, ends it.
+// of the device's size. Closing (the box's OK, or closing the window) ends it; for a damaged
+// database the box also offers "Start empty", which set_aside_chosen() then reports.
 class StartupFailureWindow : public QWidget {
 public:
-    StartupFailureWindow(MainApp& app, const QString& reason) {
+    StartupFailureWindow(MainApp& app, const StartupFailure& failure) {
         setObjectName("startup_failure");
         setWindowTitle(app.title);
         if (!app.icon.isEmpty()) setWindowIcon(QIcon(app.icon));
@@ -145,8 +199,20 @@ public:
         pal.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
         setPalette(pal);
         Json errors = Json::object();
-        errors[""] = reason.toStdString();
+        errors[""] = failure.reason.toStdString();
+        for (const auto& [caption, path] : failure.paths.items()) errors[caption] = path;
+        if (failure.damaged_database)
+            errors[Trans::_("Start empty").toStdString()] =
+                Trans::_("the damaged file is kept beside it under a new name, and the program starts with an "
+                         "empty library")
+                    .toStdString();
         auto* box = new StartupFailureBox(Trans::_("Errors"), errors, this);
+        if (failure.damaged_database) {
+            box->set_ok_text(Trans::_("Close"));
+            Button* start = box->add_answer(new Button(Trans::_("Start empty")), [this] { set_aside_ = true; },
+                                            PromptBox::Acts::on_release, box->button_row());
+            start->setObjectName("startup_failure_start_empty");
+        }
         box->open(this);
         connect(box, &Overlay::dismissed, this, &QWidget::close);
         CloseAfterFirstFrame::install_if_asked(this);
@@ -156,6 +222,7 @@ public:
         show();
         loop_.exec();
     }
+    bool set_aside_chosen() const { return set_aside_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -165,6 +232,7 @@ protected:
 
 private:
     QEventLoop loop_;
+    bool set_aside_ = false;
 };
 bool g_cleanup_registered = false;
 
@@ -226,31 +294,38 @@ int MainApp::run(const std::function<void(QWidget&)>& prepare_window) {
     install_close_on_signals([this]() {
         if (main_root) main_root->close();
     });
-    std::optional<QString> failure;
-    try {
-        QWidget* root = build();
-        if (prepare_window) prepare_window(*root);
-    } catch (const std::exception& e) {
-        print_warning(e.what());
-        failure = QString::fromUtf8(e.what());
+    for (;;) {
+        std::optional<StartupFailure> failure;
+        try {
+            QWidget* root = build();
+            if (prepare_window) prepare_window(*root);
+        } catch (const std::exception& e) {
+            print_warning(e.what());
+            failure = describe_failure(e);
+        }
+        int status = 1;
+        if (!failure) {
+            main_root->show();
+            status = QApplication::exec();
+        }
+        autostart_footswitch_event.cancel();
+        // The footswitch thread stops before any widget goes.
+        if (g_cleanup_registered) cleanups_on_exit();
+        delete main_root.data();
+        if (!failure) return status;
+        // A chain that failed after making the screen manager, before the root took it.
+        if (sm && !sm->parent()) delete sm.data();
+        // On the kiosk nobody reads standard error: the reason stays on screen until answered.
+        while (failure) {
+            StartupFailureWindow window(*this, *failure);
+            if (prepare_window) prepare_window(window);
+            main_root = &window;  // a close request (SIGTERM, SIGINT) closes it too
+            window.exec();
+            if (!window.set_aside_chosen()) return 1;
+            failure = set_aside_damaged_database();
+        }
+        // The damaged file is aside: the chain runs again over a new database.
     }
-    int status = 1;
-    if (!failure) {
-        main_root->show();
-        status = QApplication::exec();
-    }
-    autostart_footswitch_event.cancel();
-    // The footswitch thread stops before any widget goes.
-    if (g_cleanup_registered) cleanups_on_exit();
-    delete main_root.data();
-    if (failure) {
-        // On the kiosk nobody reads standard error: the reason stays on screen until OK.
-        StartupFailureWindow window(*this, *failure);
-        if (prepare_window) prepare_window(window);
-        main_root = &window;  // a close request (SIGTERM, SIGINT) closes it too
-        window.exec();
-    }
-    return status;
 }
 
 void MainApp::cleanups_on_exit() {

@@ -732,6 +732,13 @@ std::chrono::milliseconds BusyTimeout::exchange(std::chrono::milliseconds timeou
 
 QString database_path() { return db_state().path; }
 
+void close_database_connection() {
+    const DbState& st = db_state();
+    if (st.connection_name.isEmpty()) return;
+    QSqlDatabase db = QSqlDatabase::database(st.connection_name, false);
+    db.close();
+}
+
 namespace {
 // The database logger in debug mode: each statement as it starts, without its bound values.
 void trace_statements(const QSqlDatabase& db) {

@@ -223,6 +223,9 @@ public:
 using ScopedBusyTimeout = BusyTimeout::Scoped;
 // The bound database file, empty before initialize_connection_to_db.
 QString database_path();
+// Closes the shared handle's connection, so the file is no longer held open; the next statement
+// opens it again.
+void close_database_connection();
 // The open connection of the shared handle; throws DatabaseError before the handle is bound and
 // the engine's error when the file cannot be opened.
 QSqlDatabase database_connection();

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QMimeType>
+#include <QRegularExpression>
 #include <algorithm>
 #include <exception>
 
@@ -22,9 +23,11 @@ bool is_partner_logo_extension(const QString& extension) {
 
 namespace {
 
-// An extension that names no type at all ("jfif" where the MIME database lacks it).
+// A word of letters and digits that names no type at all ("jfif" where the MIME database lacks it).
 bool is_unknown_extension(const QString& extension) {
-    return QMimeDatabase().mimeTypeForFile("logo." + extension, QMimeDatabase::MatchExtension).isDefault();
+    static const QRegularExpression word(QStringLiteral("^[a-z0-9]+$"));
+    return word.match(extension).hasMatch() &&
+           QMimeDatabase().mimeTypeForFile("logo." + extension, QMimeDatabase::MatchExtension).isDefault();
 }
 
 }  // namespace

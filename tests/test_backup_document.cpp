@@ -326,7 +326,8 @@ TEST_F(BackupTest, PlaylistsWithoutIdSkipTheReservedIds) {
     }
     load_backup(document);
     std::vector<std::pair<qint64, std::string>> stored;
-    for (const Json& row : library().at("playlists")) stored.emplace_back(row.at("id"), row.at("name"));
+    const Json lib = library();
+    for (const Json& row : lib.at("playlists")) stored.emplace_back(row.at("id"), row.at("name"));
     using Row = std::pair<qint64, std::string>;
     EXPECT_THAT(stored, ::testing::ElementsAre(Row{9999, "P"}, Row{10004, "R"}, Row{10005, "S"}));
 }

@@ -203,6 +203,52 @@ void clean_temp_dir(const QString& folder) {
     debug_print("Temporary directory and all its contents removed: " + folder.toStdString());
 }
 
+QString set_file_aside(const QString& path, const QString& label, const QDateTime& when,
+                       const QStringList& companion_suffixes) {
+    if (!QFileInfo(path).isFile())
+        throw SetAsideError("no file to set aside: " + path.toStdString(), QStringLiteral("no such file"));
+    QStringList companions;
+    for (const QString& suffix : companion_suffixes)
+        if (QFileInfo::exists(path + suffix) || QFileInfo(path + suffix).isSymLink()) companions << suffix;
+    auto taken = [&](const QString& name) {
+        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) return true;
+        for (const QString& suffix : companion_suffixes)
+            if (QFileInfo::exists(name + suffix) || QFileInfo(name + suffix).isSymLink()) return true;
+        return false;
+    };
+    const QString stem = path + "." + label + "-" + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    auto failure = [](const QString& from, const QString& to, const QFile& file) {
+        return SetAsideError("cannot rename " + from.toStdString() + " to " + to.toStdString() + ": " +
+                                 file.errorString().toStdString(),
+                             file.errorString());
+    };
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = n == 1 ? stem : stem + "-" + QString::number(n);
+        if (taken(aside)) continue;
+        // QFile::rename never replaces an existing file: a name taken meanwhile fails and the next is tried.
+        QFile file(path);
+        if (!file.rename(aside)) {
+            if (taken(aside)) continue;
+            throw failure(path, aside, file);
+        }
+        QStringList moved;
+        for (const QString& suffix : companions) {
+            QFile companion(path + suffix);
+            if (companion.rename(aside + suffix)) {
+                moved << suffix;
+                continue;
+            }
+            const SetAsideError error = failure(path + suffix, aside + suffix, companion);
+            // Put back what was moved: the file and its companions stay together.
+            for (const QString& back : moved) QFile::rename(aside + back, path + back);
+            QFile::rename(aside, path);
+            throw error;
+        }
+        return aside;
+    }
+    throw SetAsideError("no free name beside " + path.toStdString(), QStringLiteral("no free name"));
+}
+
 QString base64_image_to_temp_file(const QString& name, const QString& base64_image, const QString& extension,
                                   const QString& temp_dir) {
     const QString path = temp_dir + "/" + safe_file_name(name, extension);

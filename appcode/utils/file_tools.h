@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,24 @@ void clean_temp_dir();
 // Removes folder with all its contents; nothing for an empty path or one where nothing exists.
 // Throws std::filesystem::filesystem_error when removing fails.
 void clean_temp_dir(const QString& folder);
+
+// A file that cannot be set aside: what() names the files, reason() is the system's reason alone.
+class SetAsideError : public std::runtime_error {
+public:
+    SetAsideError(const std::string& what, const QString& reason) : std::runtime_error(what), reason_(reason) {}
+    const QString& reason() const { return reason_; }
+
+private:
+    QString reason_;
+};
+
+// Renames the file at path to a free name beside it, "<file name>.<label>-<yyyyMMdd-HHmmss>" of
+// when (then "-2", "-3" ... while that name, or one of its companions' names, is taken), together
+// with those of its companion files (path + a suffix) that exist, each to the new name + its
+// suffix. Nothing is overwritten or removed. Returns the new path; throws SetAsideError, with
+// every name as it was, when a file cannot be renamed.
+QString set_file_aside(const QString& path, const QString& label, const QDateTime& when,
+                       const QStringList& companion_suffixes = {});
 
 // The path of the image file for name and extension directly inside temp_dir, written from the
 // Base64 text unless it exists already (under a temporary name, renamed once complete). Separators and dot-only names are escaped, so no name

@@ -1,9 +1,39 @@
 #include "appcode/views/screen_manager.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 
 namespace rvx {
+
+namespace {
+
+bool is_input(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::Gesture:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 Screen::Screen(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
 
@@ -44,6 +74,7 @@ void ScreenManager::set_current(const QString& name) {
         finish_transition();
     }
     QWidget* previous = currentWidget();
+    if (auto* left = qobject_cast<Screen*>(previous)) left->has_entered_ = true;
     QPixmap picture;
     if (previous && isVisible() && transition.duration > 0) picture = previous->grab();
     setCurrentWidget(next);
@@ -63,6 +94,8 @@ void ScreenManager::set_current(const QString& name) {
     veil->show();
     veil->raise();
     veil_ = veil;
+    // A new screen is built (init) only at the fade's end: until then its input is held off.
+    if (!next->has_entered_) qApp->installEventFilter(this);
     QPointer<QGraphicsOpacityEffect> veil_effect(effect);
     fade_ = Clock::instance().animate(
         transition.duration,
@@ -72,12 +105,22 @@ void ScreenManager::set_current(const QString& name) {
         [this] { finish_transition(); }, this);
 }
 
+bool ScreenManager::eventFilter(QObject* watched, QEvent* e) {
+    if (entering_ && !entering_->has_entered_ && is_input(e->type()) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == entering_ || entering_->isAncestorOf(widget)) return true;
+    }
+    return QStackedWidget::eventFilter(watched, e);
+}
+
 void ScreenManager::finish_transition() {
+    qApp->removeEventFilter(this);
     if (veil_) veil_->deleteLater();
     veil_ = nullptr;
     fade_ = ClockEvent();
     if (Screen* s = entering_) {
         entering_ = nullptr;
+        s->has_entered_ = true;
         s->on_enter();
         emit s->entered();
     }

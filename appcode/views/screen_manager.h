@@ -19,14 +19,22 @@ public:
     QString name() const { return objectName(); }
     // Runs when the screen has become the current one, at the end of its enter transition.
     virtual void on_enter() {}
+    // The screen has been on show with its input: its on_enter() has run, or it was current from the
+    // start (the first screen added).
+    bool has_entered() const { return has_entered_; }
 
 signals:
     void entered();
+
+private:
+    friend class ScreenManager;
+    bool has_entered_ = false;
 };
 
 
 // Holds the screens by name and fades from one to the next (Clock::animate, so a ManualClock drives
-// the fade in tests).
+// the fade in tests). A screen takes no input until its first on_enter() has run at the end of its
+// fade: presses, touches, wheel turns and keys meant for it during that fade are dropped.
 class ScreenManager : public QStackedWidget {
     Q_OBJECT
 public:
@@ -44,6 +52,9 @@ public:
     bool transition_running() const;
 
     FadeTransition transition;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void finish_transition();

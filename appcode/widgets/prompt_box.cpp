@@ -260,7 +260,8 @@ ErrorsBox::ErrorsBox(const QString& text, const Json& errors, QWidget* parent) :
     title_ = add_title(text);
     message_label_ = add_message(QString());
     message_label_->setObjectName("errors_box_message");
-    ok_button_ = add_answer(new Button(Trans::_("OK")), {}, Acts::on_press, add_button_row());
+    button_row_ = add_button_row();
+    ok_button_ = add_answer(new Button(Trans::_("OK")), {}, Acts::on_press, button_row_);
     ok_button_->setObjectName("errors_box_ok_button");
     set_errors(errors);
 }

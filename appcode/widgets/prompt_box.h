@@ -143,6 +143,8 @@ public:
     void ok();
     Button* ok_button() const { return ok_button_; }
     Label* message_label() const { return message_label_; }
+    // The row of OK, for further answers beside it.
+    QHBoxLayout* button_row() const { return button_row_; }
 
 protected:
     void on_errors();
@@ -150,6 +152,7 @@ protected:
     Label* title_;
     Label* message_label_;
     Button* ok_button_;
+    QHBoxLayout* button_row_;
 
 private:
     Json errors_;

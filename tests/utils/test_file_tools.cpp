@@ -9,6 +9,7 @@
 
 #include "appcode/utils/file_tools.h"
 #include "appcode/utils/main_app.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 using namespace rvx;
@@ -166,3 +167,82 @@ TEST(FileConversions, ZlibRoundTripAndErrors) {
     EXPECT_THROW(decompress_base64(QByteArray(reinterpret_cast<const char*>(out), qsizetype(out_size))),
                  DecodingError);
 }
+
+// ---- setting a file aside ------------------------------------------------------------------------
+
+namespace {
+
+bool write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Each case: the files in the folder before (name -> bytes), and the name the file is set aside as.
+struct AsideCase {
+    const char* name;
+    std::vector<std::pair<QString, QByteArray>> present;  // besides "data.db" itself
+    QString expected;
+};
+void PrintTo(const AsideCase& c, std::ostream* os) { *os << c.name; }
+
+class SetFileAside : public ::testing::TestWithParam<AsideCase> {};
+
+const QDateTime kWhen(QDate(2026, 12, 26), QTime(23, 52, 7));
+const QStringList kSuffixes = {"-journal", "-wal"};
+
+TEST_P(SetFileAside, RenamesBesideItselfWithItsCompanionsAndOverwritesNothing) {
+    const AsideCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("data.db");
+    const QByteArray bytes("damaged\0bytes\xff", 14);
+    ASSERT_TRUE(write_bytes(file, bytes));
+    for (const auto& [name, content] : c.present) ASSERT_TRUE(write_bytes(dir.filePath(name), content));
+
+    const QString aside = set_file_aside(file, "damaged", kWhen, kSuffixes);
+
+    EXPECT_EQ(aside, dir.filePath(c.expected));
+    EXPECT_EQ(read(aside), bytes);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    for (const auto& [name, content] : c.present) {
+        if (name.startsWith("data.db-")) {  // a companion goes along, under the new name
+            const QString suffix = name.mid(QString("data.db").size());
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+            EXPECT_EQ(read(aside + suffix), content) << name.toStdString();
+        } else {  // anything else stays as it was
+            EXPECT_EQ(read(dir.filePath(name)), content) << name.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetFileAside,
+    ::testing::Values(
+        AsideCase{"free_name", {}, "data.db.damaged-20261226-235207"},
+        AsideCase{"name_taken", {{"data.db.damaged-20261226-235207", "earlier"}}, "data.db.damaged-20261226-235207-2"},
+        AsideCase{"names_taken",
+                  {{"data.db.damaged-20261226-235207", "earlier"}, {"data.db.damaged-20261226-235207-2", "earlier 2"}},
+                  "data.db.damaged-20261226-235207-3"},
+        AsideCase{"companion_name_taken", {{"data.db.damaged-20261226-235207-wal", "earlier wal"}},
+                  "data.db.damaged-20261226-235207-2"},
+        AsideCase{"companions_go_along", {{"data.db-journal", "journal"}, {"data.db-wal", "wal"}},
+                  "data.db.damaged-20261226-235207"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetFileAsideFailure, NoFileThrows) {
+    QTemporaryDir dir;
+    EXPECT_THROW(set_file_aside(dir.filePath("none.db"), "damaged", kWhen, kSuffixes), SetAsideError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+TEST(SetFileAsideFailure, AFolderThatCannotBeWrittenThrowsAndChangesNothing) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("data.db");
+    ASSERT_TRUE(write_bytes(file, "bytes"));
+    const test::ReadOnlyFolder read_only(dir.path());
+    ASSERT_TRUE(read_only.refuses_writes());
+    EXPECT_THROW(set_file_aside(file, "damaged", kWhen, kSuffixes), SetAsideError);
+    EXPECT_EQ(read(file), "bytes");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"data.db"});
+}
+
+}  // namespace

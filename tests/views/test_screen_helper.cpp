@@ -4,6 +4,8 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include "appcode/utils/clock.h"
 #include "appcode/utils/main_app.h"
@@ -85,6 +87,30 @@ TEST_F(ScreenHelperTest, BackOfTheScreenReturnsToTheHub) {
     auto* screen = static_cast<RvxScreen*>(ScreenHelper::opened_screen.data());
     screen->back();
     EXPECT_EQ(sm->current(), "hub");
+}
+
+// Only a screen that has not entered yet is held off during its fade: the hub, shown from the
+// start, takes a press during the fade back to it.
+TEST_F(ScreenHelperTest, OnlyAScreenNotYetEnteredIgnoresPressesDuringItsFade) {
+    ScopedManualClock clock;
+    int hub_presses = 0;
+    auto* on_hub = new QPushButton("hub", sm->get_screen("hub"));
+    QObject::connect(on_hub, &QPushButton::pressed, [&] { ++hub_presses; });
+    ASSERT_TRUE(ScreenHelper::open("screen_test"));
+    Screen* screen = sm->current_screen();
+    int presses = 0;
+    auto* on_screen = new QPushButton("screen", screen);
+    on_screen->show();
+    QObject::connect(on_screen, &QPushButton::pressed, [&] { ++presses; });
+    QTest::mouseClick(on_screen, Qt::LeftButton);
+    EXPECT_EQ(presses, 0);
+    clock.advance(ScreenTransitions::ENTER.duration);
+    QTest::mouseClick(on_screen, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+    ScreenHelper::close();
+    ASSERT_TRUE(sm->transition_running());
+    QTest::mouseClick(on_hub, Qt::LeftButton);
+    EXPECT_EQ(hub_presses, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A start that fails (a damaged database, a folder that cannot be written, a missing click module)
 // prints its reason on standard error, shows it in a window of the device's size and ends with
-// status 1 once that window is closed; the file is left as it was.
+// status 1 once that window is closed; the file is left as it was. A damaged database can instead
+// be set aside (renamed beside itself, never overwritten) for a new one, and the program starts.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,8 +9,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QRegularExpression>
 #include <csignal>
 #include <optional>
 #include <functional>
@@ -21,6 +25,7 @@
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/small_widgets.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 using namespace rvx;
@@ -55,12 +60,17 @@ struct FailedStart {
     QString title, message;
     bool ok_visible = false;
     QRect panel, ok;          // in window coordinates
+    std::vector<QString> answers;  // the captions of the answer buttons, in order
+    bool answers_in_panel = false;
     bool message_fits = false;  // the wrapped reason needs no more height than its label has
+    int failure_windows = 0;
+    bool hub_shown = false;     // the start went on to the program's own window
     bool window_gone = false;
 };
 
 // Runs the application whose start fails (how: set up before), at size; end(window, box) is
-// called once the window is on show.
+// called once each failure window is on show. The program's own window, should the start get
+// there, is closed at once.
 FailedStart run_failing_start(QSize size, const QString& user_dir,
                               const std::function<void(QWidget&, ErrorsBox&)>& end) {
     FailedStart r;
@@ -75,9 +85,11 @@ FailedStart run_failing_start(QSize size, const QString& user_dir,
             [&] {
                 auto* box = window.findChild<ErrorsBox*>();
                 if (!box) {
+                    r.hub_shown = window.objectName() == "main_root";
                     window.close();
                     return;
                 }
+                ++r.failure_windows;
                 r.window = window.size();
                 r.title = box->text();
                 r.message = box->message();
@@ -85,6 +97,13 @@ FailedStart run_failing_start(QSize size, const QString& user_dir,
                 r.ok = QRect(box->ok_button()->mapTo(&window, QPoint(0, 0)), box->ok_button()->size());
                 QWidget* panel = box->content();
                 r.panel = QRect(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+                r.answers.clear();
+                r.answers_in_panel = true;
+                for (Button* b : box->answer_buttons()) {
+                    r.answers.push_back(b->text());
+                    r.answers_in_panel = r.answers_in_panel && b->isVisible() &&
+                                         r.panel.contains(QRect(b->mapTo(&window, QPoint(0, 0)), b->size()));
+                }
                 Label* label = box->message_label();
                 r.message_fits = label->heightForWidth(label->width()) <= label->height();
                 end(window, *box);
@@ -95,37 +114,59 @@ FailedStart run_failing_start(QSize size, const QString& user_dir,
     return r;
 }
 
+// The answer button captioned caption of box.
+Button* answer(ErrorsBox& box, const QString& caption) {
+    for (Button* b : box.answer_buttons())
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+// The files of folder whose names start with prefix, sorted.
+QStringList files_starting(const QString& folder, const QString& prefix) {
+    return QDir(folder).entryList({prefix + "*"}, QDir::Files, QDir::Name);
+}
+
+using test::ReadOnlyFolder;
+
+enum class Cause { damaged_database, folder_is_a_file, missing_module };
+
 struct WindowCase {
     const char* name;
     QSize size;
-    bool missing_module;  // else a text file where the database should be
+    Cause cause;
     const char* reason;   // the start of the reason
+    std::vector<QString> answers;
 };
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class StartupFailureWindow : public ::testing::TestWithParam<WindowCase> {};
 
-TEST_P(StartupFailureWindow, ShowsTheReasonUntilOkThenEndsWithStatusOne) {
+TEST_P(StartupFailureWindow, ShowsTheReasonUntilClosedThenEndsWithStatusOne) {
     const WindowCase& c = GetParam();
-    const QString dir = test::sandbox_dir() + "/window-" + c.name;
-    QDir().mkpath(dir);
+    const QString base = test::sandbox_dir() + "/window-" + c.name;
+    QDir().mkpath(base);
+    const QString dir = c.cause == Cause::folder_is_a_file ? base + "/main" : base;
     const QString db = dir + "/rytmovex.db";
     QTemporaryDir no_modules;
     std::optional<ClickerModules::ScopedFolder> folder;
-    if (c.missing_module) {
-        folder.emplace(no_modules.path());
-    } else {
+    if (c.cause == Cause::missing_module) folder.emplace(no_modules.path());
+    if (c.cause == Cause::damaged_database) {
         ASSERT_TRUE(write_file(db, kNotes));
+    }
+    if (c.cause == Cause::folder_is_a_file) {
+        ASSERT_TRUE(write_file(dir, kNotes));
     }
     test::StderrCapture err;
     const FailedStart r = run_failing_start(c.size, dir, [](QWidget&, ErrorsBox& box) {
-        QTest::mousePress(box.ok_button(), Qt::LeftButton);  // a touch-down on OK closes the box
+        QTest::mousePress(box.ok_button(), Qt::LeftButton);  // a touch-down on its first answer closes the box
     });
     const std::string printed = err.text();
     folder.reset();
 
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.window_gone);
+    EXPECT_EQ(r.failure_windows, 1);
+    EXPECT_FALSE(r.hub_shown);
     EXPECT_NE(printed.find(std::string(c.reason)), std::string::npos) << printed;  // the line stays
     EXPECT_EQ(r.window, c.size);
     EXPECT_EQ(r.title, "Errors");
@@ -134,18 +175,171 @@ TEST_P(StartupFailureWindow, ShowsTheReasonUntilOkThenEndsWithStatusOne) {
     EXPECT_TRUE(QRect(QPoint(0, 0), c.size).contains(r.panel)) << c.name;
     EXPECT_TRUE(r.panel.contains(r.ok)) << c.name;
     EXPECT_TRUE(r.ok_visible);
-    if (!c.missing_module) {
-        EXPECT_EQ(read_file(db), kNotes);
+    EXPECT_EQ(r.answers, c.answers);
+    EXPECT_TRUE(r.answers_in_panel);
+    switch (c.cause) {
+        case Cause::damaged_database:  // names the file; closing leaves it as it was
+            EXPECT_TRUE(r.message.contains("Database file - " + db)) << r.message.toStdString();
+            EXPECT_EQ(read_file(db), kNotes);
+            EXPECT_EQ(files_starting(dir, "rytmovex.db"), QStringList{"rytmovex.db"});
+            break;
+        case Cause::folder_is_a_file:  // names the folder
+            EXPECT_TRUE(r.message.contains("Data folder - " + dir)) << r.message.toStdString();
+            EXPECT_EQ(read_file(dir), kNotes);
+            break;
+        case Cause::missing_module:
+            break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, StartupFailureWindow,
-    ::testing::Values(WindowCase{"desktop_damaged_database", {800, 360}, false, "file is not a database"},
-                      WindowCase{"kiosk_damaged_database", {480, 320}, false, "file is not a database"},
-                      WindowCase{"desktop_missing_module", {800, 360}, true, "Cannot load library"},
-                      WindowCase{"kiosk_missing_module", {480, 320}, true, "Cannot load library"}),
+    ::testing::Values(
+        WindowCase{"desktop_damaged_database", {800, 360}, Cause::damaged_database, "file is not a database",
+                   {"Close", "Start empty"}},
+        WindowCase{"kiosk_damaged_database", {480, 320}, Cause::damaged_database, "file is not a database",
+                   {"Close", "Start empty"}},
+        WindowCase{"desktop_folder_is_a_file", {800, 360}, Cause::folder_is_a_file, "unable to open database file",
+                   {"OK"}},
+        WindowCase{"kiosk_folder_is_a_file", {480, 320}, Cause::folder_is_a_file, "unable to open database file",
+                   {"OK"}},
+        WindowCase{"desktop_missing_module", {800, 360}, Cause::missing_module, "Cannot load library", {"OK"}},
+        WindowCase{"kiosk_missing_module", {480, 320}, Cause::missing_module, "Cannot load library", {"OK"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A real database made by a start of the program in this process, in folder.
+void make_real_database(const QString& folder) {
+    ClickerModules::ScopedFolder modules(RVX_FAKE_CLICKER_DIR);
+    const FailedStart first = run_failing_start({800, 360}, folder, [](QWidget& w, ErrorsBox&) { w.close(); });
+    ASSERT_TRUE(first.hub_shown);
+    ASSERT_EQ(first.status, 0);
+}
+
+// The library of the database file: the songs, or -1 when it cannot be read.
+int songs_in(const QString& db_file) {
+    int songs = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "library_check");
+        db.setDatabaseName(db_file);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QSqlQuery q(db);
+        if (db.open() && q.exec("SELECT COUNT(*) FROM song") && q.next()) songs = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase("library_check");
+    return songs;
+}
+
+struct StartEmptyCase {
+    const char* name;
+    std::function<void(const QString& folder)> damage;  // damages the database file in folder
+    const char* reason;
+};
+void PrintTo(const StartEmptyCase& c, std::ostream* os) { *os << c.name; }
+
+class StartEmpty : public ::testing::TestWithParam<StartEmptyCase> {};
+
+// "Start empty" renames the damaged file beside itself, byte for byte, and the
+// program comes up over a new, empty library; the reason was printed as for a plain close.
+TEST_P(StartEmpty, SetsTheDamagedFileAsideAndStartsWithAnEmptyLibrary) {
+    const StartEmptyCase& c = GetParam();
+    const QString dir = test::sandbox_dir() + "/start-empty-" + c.name;
+    QDir().mkpath(dir);
+    const QString db = dir + "/rytmovex.db";
+    c.damage(dir);
+    if (HasFatalFailure()) return;
+    const QByteArray damaged = read_file(db);
+
+    ClickerModules::ScopedFolder modules(RVX_FAKE_CLICKER_DIR);
+    FailedStart r;
+    std::string printed, said;
+    {
+        test::StdoutCapture out;
+        test::StderrCapture err;
+        r = run_failing_start({480, 320}, dir, [](QWidget&, ErrorsBox& box) {
+            if (Button* start = answer(box, "Start empty")) QTest::mouseClick(start, Qt::LeftButton);
+            else QTest::mousePress(box.ok_button(), Qt::LeftButton);
+        });
+        printed = err.text();
+        said = out.text();
+    }
+
+    EXPECT_EQ(r.failure_windows, 1);
+    EXPECT_TRUE(r.hub_shown);
+    EXPECT_EQ(r.status, 0);
+    const QList<QByteArray> lines = QByteArray::fromStdString(printed).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << printed;
+    EXPECT_TRUE(lines[0].startsWith(c.reason)) << printed;
+    // The damaged file, under its new name beside the new database.
+    const QStringList aside = files_starting(dir, "rytmovex.db.damaged-");
+    ASSERT_EQ(aside.size(), 1) << files_starting(dir, "rytmovex.db").join(' ').toStdString();
+    const QString aside_path = dir + "/" + aside.front();
+    EXPECT_TRUE(QRegularExpression("^rytmovex\\.db\\.damaged-\\d{8}-\\d{6}$").match(aside.front()).hasMatch())
+        << aside.front().toStdString();
+    EXPECT_EQ(read_file(aside_path), damaged);
+    EXPECT_NE(said.find("damaged database set aside as " + aside_path.toStdString()), std::string::npos) << said;
+    EXPECT_EQ(songs_in(db), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartEmpty,
+    ::testing::Values(
+        StartEmptyCase{"random_bytes",
+                       [](const QString& d) { ASSERT_TRUE(write_file(d + "/rytmovex.db", random_bytes(7 * 4096, 13))); },
+                       "file is not a database"},
+        StartEmptyCase{"page_overwritten",
+                       [](const QString& d) {
+                           make_real_database(d);
+                           QFile file(d + "/rytmovex.db");
+                           ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                           ASSERT_GE(file.size(), 3 * 4096);
+                           file.seek(4096);  // page 2: the settings table, read first
+                           file.write(random_bytes(4096, 7));
+                       },
+                       "database disk image is malformed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged file in a folder that cannot be written cannot be set aside: the window says so, names
+// the file and offers only closing; nothing has changed.
+TEST(StartupFailure, ADamagedFileThatCannotBeSetAsideIsShownAndLeftAsItWas) {
+    const QString dir = test::sandbox_dir() + "/start-empty-read-only";
+    QDir().mkpath(dir);
+    const QString db = dir + "/rytmovex.db";
+    ASSERT_TRUE(write_file(db, kNotes));
+    const ReadOnlyFolder read_only(dir);
+    ASSERT_TRUE(read_only.refuses_writes());
+    std::vector<std::vector<QString>> answers;
+    QString last_message;
+    const FailedStart r = run_failing_start({480, 320}, dir, [&](QWidget&, ErrorsBox& box) {
+        answers.emplace_back();
+        for (Button* b : box.answer_buttons()) answers.back().push_back(b->text());
+        last_message = box.message();
+        if (Button* start = answer(box, "Start empty")) QTest::mouseClick(start, Qt::LeftButton);
+        else QTest::mousePress(box.ok_button(), Qt::LeftButton);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.hub_shown);
+    EXPECT_EQ(answers, (std::vector<std::vector<QString>>{{"Close", "Start empty"}, {"OK"}}));
+    EXPECT_TRUE(last_message.startsWith(" - The damaged file could not be set aside: ")) << last_message.toStdString();
+    EXPECT_TRUE(last_message.contains("Database file - " + db)) << last_message.toStdString();
+    EXPECT_TRUE(r.message_fits) << r.message.toStdString();
+    EXPECT_EQ(read_file(db), kNotes);
+    EXPECT_EQ(files_starting(dir, "rytmovex.db"), QStringList{"rytmovex.db"});
+}
+
+// A data folder that cannot be written: only closing, the folder named.
+TEST(StartupFailure, AFolderThatCannotBeWrittenIsNamedAndOnlyClosingIsOffered) {
+    const QString dir = test::sandbox_dir() + "/read-only-folder";
+    const ReadOnlyFolder read_only(dir);
+    ASSERT_TRUE(read_only.refuses_writes());
+    const FailedStart r = run_failing_start({480, 320}, dir, [](QWidget&, ErrorsBox& box) {
+        QTest::mousePress(box.ok_button(), Qt::LeftButton);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.message.startsWith(" - unable to open database file")) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains("Data folder - " + dir)) << r.message.toStdString();
+    EXPECT_EQ(r.answers, std::vector<QString>{"OK"});
+    EXPECT_TRUE(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
 
 // A close request of the window (what SIGTERM and SIGINT make) ends the wait the same way.
 TEST(StartupFailure, ClosingTheWindowEndsWithStatusOne) {

@@ -5,6 +5,7 @@
 #include "appcode/queries/setting.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
+#include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
 
@@ -27,17 +28,37 @@ void PopupSelectLanguage::draw_elements() {
 void PopupSelectLanguage::save_form() {
     selected_key = selected_value(selected_key);
     MainApp* app = MainApp::get_running_app();
+    const std::string previous = Trans::get_current_language();
     try {
         // Stored only once the switch has succeeded: a code whose catalogue cannot be loaded would
         // otherwise end every later start.
         if (app) app->_init_translations(selected_key.toStdString());
-        SettingQueries().update_settings(Json{{"lang", selected_key.toStdString()}});
     } catch (const std::exception& e) {
         debug_print(e.what());
         if (app) app->show_error(QString::fromStdString(e.what()));
         return;
     }
-    dismiss();
+    bool stored = false;
+    std::string reason;  // the engine's, when the write failed rather than was refused
+    try {
+        stored = SettingQueries().update_settings(Json{{"lang", selected_key.toStdString()}});
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (stored) {
+        dismiss();
+        return;
+    }
+    // A language that cannot be stored is taken back: the screen stays in one language, and the
+    // next start is in the one shown.
+    if (!reason.empty()) debug_print(reason);
+    try {
+        if (app) app->_init_translations(previous.empty() ? "EN" : previous);
+    } catch (const std::exception& e) {
+        debug_print(e.what());
+    }
+    if (app)
+        app->show_error(reason.empty() ? Trans::_("The language could not be saved") : QString::fromStdString(reason));
 }
 
 }  // namespace rvx

@@ -283,4 +283,51 @@ TEST_F(LanguagePopupTest, ALanguageWhoseCatalogueCannotBeLoadedIsNeitherUsedNorS
     EXPECT_EQ(stored("lang"), "EN");
 }
 
+// A write the database refuses (a trigger), or one it cannot make (a read-only connection, as
+// over a data folder that cannot be written): the switch is taken back, so the popup, the hub and
+// the error box are all in the language that stays stored.
+TEST_F(LanguagePopupTest, ALanguageThatCannotBeStoredIsTakenBack) {
+    struct StoreCase {
+        const char* name;
+        const char* block;    // makes the write fail
+        const char* unblock;  // undoes it
+        const char* error;    // the message id shown, or the start of the engine's text
+    };
+    const std::vector<StoreCase> cases = {
+        {"refused", "CREATE TRIGGER refuse_lang BEFORE UPDATE ON setting BEGIN SELECT RAISE(ABORT, 'no'); END",
+         "DROP TRIGGER refuse_lang", "The language could not be saved"},
+        {"read_only", "PRAGMA query_only = ON", "PRAGMA query_only = OFF", "attempt to write a readonly database"},
+    };
+    switch_to("PL");
+    const QString polish_save = Trans::_("Save");
+    ASSERT_NE(polish_save, "Save");
+    for (const StoreCase& c : cases) {
+        auto* popup = press_tile<PopupSelectLanguage>("language");
+        ASSERT_NE(popup, nullptr);
+        errors.clear();
+        execute_sql(c.block);
+        tap(popup->row("DE"));
+        save(popup);
+        execute_sql(c.unblock);
+        EXPECT_TRUE(popup->is_open()) << c.name;
+        EXPECT_EQ(selected(popup), std::vector<QString>{"DE"}) << c.name;
+        EXPECT_EQ(stored("lang"), "PL") << c.name;
+        EXPECT_EQ(app->settings.value("lang", ""), "PL") << c.name;
+        // One language on screen: the popup's title and buttons, the hub, the error.
+        EXPECT_EQ(Trans::_("Save"), polish_save) << c.name;
+        EXPECT_EQ(popup->title(), Trans::_("Set language")) << c.name;
+        EXPECT_EQ(popup->action_row()->save_button()->text(), polish_save) << c.name;
+        EXPECT_EQ(hub()->headers().back()->label(), (*app->trans())["Settings"]) << c.name;
+        EXPECT_NE(hub()->headers().back()->label(), "Settings") << c.name;
+        ASSERT_TRUE(test::wait_until([this] { return !errors.empty(); })) << c.name;
+        EXPECT_TRUE(errors.front().startsWith(Trans::_(c.error))) << errors.front().toStdString();
+        // Once the database takes the write again, the same popup switches and closes.
+        save(popup);
+        EXPECT_EQ(stored("lang"), "DE") << c.name;
+        EXPECT_TRUE(popup->is_dismissed() || popup->is_closing()) << c.name;
+        ASSERT_TRUE(gone(popup));
+        switch_to("PL");
+    }
+}
+
 }  // namespace

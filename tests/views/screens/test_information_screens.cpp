@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 
 #include "appcode/const.h"
+#include "appcode/utils/clock.h"
 #include "appcode/utils/platform.h"
 #include "appcode/views/screens/about_screen.h"
 #include "appcode/views/screens/platform_screen.h"
@@ -81,6 +83,57 @@ TEST_F(InformationScreensTest, PagesAndTitleFollowTheLanguage) {
     EXPECT_EQ(about->message(), Trans::_(ScreenAbout::message_ids()[1]));
     EXPECT_NE(about->message(), QString::fromUtf8(ScreenAbout::message_ids()[1]));
     app->_init_translations("EN");
+}
+
+// A press during the enter fade, before init has built the page, turned the page and the next
+// press skipped one. The screen takes no input until it has entered.
+TEST_F(InformationScreensTest, PressesDuringTheEnterFadeReachNothing) {
+    static QPointingDevice* finger = QTest::createTouchDevice();
+    struct InputCase {
+        const char* name;
+        std::function<void(QWidget*)> press;
+    };
+    const std::vector<InputCase> cases = {
+        {"mouse", [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+        {"touch",
+         [](QWidget* b) {
+             QWidget* window = b->window();
+             const QPoint at = b->mapTo(window, b->rect().center());
+             QTest::touchEvent(window, finger).press(0, at, window);
+             QTest::touchEvent(window, finger).release(0, at, window);
+         }},
+        {"key",
+         [](QWidget* b) {
+             b->setFocus();
+             QTest::keyClick(b, Qt::Key_Space);
+         }},
+    };
+    for (const InputCase& c : cases) {
+        ScopedManualClock clock;
+        ASSERT_TRUE(ScreenHelper::open("screen_about"));
+        auto* about = qobject_cast<ScreenAbout*>(sm()->current_screen());
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(sm()->transition_running());
+        const double fade = ScreenTransitions::ENTER.duration;
+        c.press(about->next_button());
+        clock.advance(fade / 2);
+        c.press(about->next_button());
+        EXPECT_FALSE(about->initialized) << c.name;
+        clock.advance(fade);
+        ASSERT_FALSE(sm()->transition_running()) << c.name;
+        EXPECT_TRUE(about->initialized) << c.name;
+        EXPECT_EQ(about->index(), 0) << c.name;
+        EXPECT_EQ(about->page_label()->text().toStdString(), about->texts()[0].toStdString()) << c.name;
+        // Entered, it turns one page per press.
+        c.press(about->next_button());
+        EXPECT_EQ(about->index(), 1) << c.name;
+        c.press(about->next_button());
+        EXPECT_EQ(about->index(), 2) << c.name;
+        EXPECT_EQ(about->page_label()->text().toStdString(), about->texts()[2].toStdString()) << c.name;
+        about->back();
+        clock.advance(fade);
+        ASSERT_EQ(sm()->current(), "hub");
+    }
 }
 
 TEST_F(InformationScreensTest, PlatformScreenShowsTheVersionAndReturnsToThePreviousScreen) {
