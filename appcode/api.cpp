@@ -28,10 +28,6 @@ MainApp& running_app() {
     return *app;
 }
 
-QObject* open_waiting_popup(MainApp& app, QObject* request) {
-    return app.waiting_popup_factory ? app.waiting_popup_factory(request) : nullptr;
-}
-
 void show_in_popup(QObject* popup, const QString& text) {
     if (auto* view = dynamic_cast<WaitingPopupView*>(popup)) {
         view->show_outcome(text, Trans::_("ok"));
@@ -41,7 +37,7 @@ void show_in_popup(QObject* popup, const QString& text) {
 }
 
 // A popup that tells at once why nothing was sent.
-void popup_without_request(MainApp& app, const QString& text) { show_in_popup(open_waiting_popup(app, nullptr), text); }
+void popup_without_request(MainApp& app, const QString& text) { show_in_popup(app.open_waiting_popup(nullptr), text); }
 
 std::string canonical_uuid(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toStdString(); }
 
@@ -168,7 +164,7 @@ ApiRequest* ServerApi::send_request(const QString& endpoint, const QByteArray& m
     QNetworkAccessManager& manager = network_manager();
     QNetworkReply* reply = manager.sendCustomRequest(request, method, QByteArray::fromStdString(body_text));
     auto* sent = new ApiRequest(reply, success_callback, caller, &manager);
-    sent->set_waiting_popup(open_waiting_popup(app, sent));
+    sent->set_waiting_popup(app.open_waiting_popup(sent));
     make_current(app, sent);
     return sent;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The client of the program's web API: JSON over HTTPS through the application's one
 // QNetworkAccessManager. Requests start on the main thread; their outcome is handled there too,
-// written into the request's waiting popup (MainApp::waiting_popup_factory) and handed to the
+// written into the request's waiting popup (MainApp::open_waiting_popup) and handed to the
 // caller through the capabilities below.
 #include <QByteArray>
 #include <QList>

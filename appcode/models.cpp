@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <atomic>
 #include <mutex>
 
 #include "appcode/const.h"
@@ -716,7 +717,17 @@ void initialize_connection_to_db(const QString& persistent_folder) {
     st.tx_depth = 0;
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", st.connection_name);
     db.setDatabaseName(path);
-    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeout::value().count()));
+}
+
+namespace {
+std::atomic<std::chrono::milliseconds> g_busy_timeout{std::chrono::milliseconds(5000)};
+}
+
+std::chrono::milliseconds BusyTimeout::value() { return g_busy_timeout.load(); }
+
+std::chrono::milliseconds BusyTimeout::exchange(std::chrono::milliseconds timeout) {
+    return g_busy_timeout.exchange(timeout);
 }
 
 QString database_path() { return db_state().path; }

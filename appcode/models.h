@@ -11,12 +11,14 @@
 #include <QString>
 #include <QUuid>
 #include <QVariant>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "appcode/utils/json.h"
+#include "appcode/utils/scoped_hook.h"
 
 namespace rvx {
 
@@ -206,6 +208,19 @@ QString user_data_dir();
 // Binds the shared handle to "rytmovex.db" in persistent_folder. The file is opened (and created,
 // readable by its owner only) by the first statement.
 void initialize_connection_to_db(const QString& persistent_folder);
+// How long a statement of a handle bound from now on waits for another connection's lock before it
+// fails as busy: 5 s, unless a test installs another with ScopedBusyTimeout.
+class BusyTimeout {
+public:
+    static std::chrono::milliseconds value();
+
+private:
+    static std::chrono::milliseconds exchange(std::chrono::milliseconds timeout);
+
+public:
+    using Scoped = ScopedHook<std::chrono::milliseconds, &BusyTimeout::exchange>;
+};
+using ScopedBusyTimeout = BusyTimeout::Scoped;
 // The bound database file, empty before initialize_connection_to_db.
 QString database_path();
 // Closes the shared handle's connection, so the file is no longer held open; the next statement

@@ -1,40 +1,16 @@
 // The song list of a 10,000-song library and the list rows of 1,000 playlists, on a real file.
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "appcode/models.h"
 #include "appcode/queries/queries.h"
+#include "bench_support.h"
 
 namespace {
 
 using rvx::Json;
 
-QTemporaryDir* g_dir = nullptr;
-
-void make_library() {
-    static bool made = false;
-    if (made) return;
-    made = true;
-    g_dir = new QTemporaryDir;
-    rvx::initialize_connection_to_db(g_dir->path());
-    rvx::SettingQueries q;
-    q.init_if_empty();
-    rvx::validate_database();
-    q.fix_if_needed();
-    Json songs = Json::array();
-    for (int i = 0; i < 10000; ++i)
-        songs.push_back(Json{{"id", i + 1}, {"name", "Song number " + std::to_string(i)}, {"is_cover", i % 3 == 0},
-                             {"favorite", i % 50 == 0}, {"tempo_normal", 60 + i % 200}, {"tempo_concert", 62 + i % 200},
-                             {"count_to", 1 + i % 12}, {"division", 4}, {"click_order", {2, 1, 1, 1, 3, 0, 1}}});
-    Json playlists = Json::array();
-    for (int i = 0; i < 1000; ++i) {
-        Json order = Json::array();
-        for (int k = 0; k < 20; ++k) order.push_back(1 + (i * 20 + k) % 10000);
-        playlists.push_back(Json{{"id", i + 1}, {"name", "Playlist " + std::to_string(i)}, {"song_order", order}});
-    }
-    rvx::restore_library_from_backup(songs, playlists);
-}
+void make_library() { rvx::bench::make_library({.scrambled_names = false, .favorites = true}); }
 
 void BM_get_all_songs_10000(benchmark::State& state) {
     make_library();
@@ -92,6 +68,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete g_dir;
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -24,29 +23,7 @@ namespace {
 
 using rvx::Json;
 
-void make_library() {
-    static std::unique_ptr<QTemporaryDir> dir;
-    if (dir) return;
-    dir = std::make_unique<QTemporaryDir>();
-    rvx::initialize_connection_to_db(dir->path());
-    rvx::SettingQueries q;
-    q.init_if_empty();
-    rvx::validate_database();
-    q.fix_if_needed();
-    Json songs = Json::array();
-    for (int i = 0; i < 10000; ++i)
-        songs.push_back(Json{{"id", i + 1}, {"name", "Song number " + std::to_string((i * 7919) % 10000)},
-                             {"is_cover", i % 3 == 0}, {"favorite", false}, {"tempo_normal", 60 + i % 200},
-                             {"tempo_concert", 62 + i % 200}, {"count_to", 1 + i % 12}, {"division", 4},
-                             {"click_order", {2, 1, 1, 1, 3, 0, 1}}});
-    Json playlists = Json::array();
-    for (int i = 0; i < 1000; ++i) {
-        Json order = Json::array();
-        for (int k = 0; k < 20; ++k) order.push_back(1 + (i * 20 + k) % 10000);
-        playlists.push_back(Json{{"id", i + 1}, {"name", "Playlist " + std::to_string(i)}, {"song_order", order}});
-    }
-    rvx::restore_library_from_backup(songs, playlists);
-}
+void make_library() { rvx::bench::make_library({.scrambled_names = true, .favorites = false}); }
 
 // Sees the first paint of a widget's viewport.
 class PaintSpy : public QObject {

@@ -44,10 +44,10 @@ protected:
         DbTest::SetUp();
         start();
         app->_init_online_account();
-        app->waiting_popup_factory = [this](QObject* request) {
+        waiting_popups.emplace(*app, [this](QObject* request) {
             popups.push_back(std::make_unique<FakeWaitingPopup>(request));
             return popups.back().get();
-        };
+        });
         use_server(http);
     }
     void TearDown() override {
@@ -73,6 +73,7 @@ protected:
     LoopbackServer http;
     std::optional<ScopedServerApiSettings> settings_guard;
     std::vector<std::unique_ptr<FakeWaitingPopup>> popups;
+    std::optional<ScopedWaitingPopupFactory> waiting_popups;
 };
 
 }  // namespace rvx::test

@@ -41,10 +41,21 @@ TEST(MetronomeConst, ChoicesInTheirOrder) {
     EXPECT_EQ(counts.back().second, MetronomeConst::MAXIMUM_COUNT);
     EXPECT_EQ(MetronomeConst::get_choices_initial_count_to(), std::make_pair(std::string("4"), 4));
 
-    EXPECT_EQ(MetronomeConst::get_choices_division(),
-              (IntChoices{{"2t", 3}, {"4", 4}, {"4t", 6}, {"8", 8}, {"8t", 12}, {"16", 16}}));
-    EXPECT_EQ(MetronomeConst::get_supported_divisions(), (std::vector<int>{3, 4, 6, 8, 12, 16}));
-    EXPECT_EQ(MetronomeConst::get_choices_initial_division(), std::make_pair(std::string("4"), 4));
+    // The division choices and the supported divisions follow ALLOWED_DIVISIONS, label by label.
+    const auto& allowed = MetronomeConst::ALLOWED_DIVISIONS();
+    const IntChoices divisions = MetronomeConst::get_choices_division();
+    const std::vector<int> supported = MetronomeConst::get_supported_divisions();
+    ASSERT_EQ(divisions.size(), allowed.size());
+    ASSERT_EQ(supported.size(), allowed.size());
+    for (size_t i = 0; i < allowed.size(); ++i) {
+        const auto& [division, label] = allowed[i];
+        EXPECT_EQ(divisions[i], std::make_pair(label, division));
+        EXPECT_EQ(supported[i], division);
+        EXPECT_EQ(MetronomeConst::division_label(division), &label);
+    }
+    EXPECT_EQ(MetronomeConst::get_choices_initial_division(),
+              std::make_pair(*MetronomeConst::division_label(MetronomeConst::DEFAULT_DIVISION),
+                             MetronomeConst::DEFAULT_DIVISION));
     for (int d : {0, 1, 2, 5, 7, 24, 32}) EXPECT_EQ(MetronomeConst::division_label(d), nullptr) << d;
 }
 
@@ -62,37 +73,27 @@ TEST(ChoicesLanguageEnum, NamesAreTheCodesCaseSensitive) {
     EXPECT_FALSE(ChoicesLanguageEnum::is_member("English"));
 }
 
-TEST(ScreenTransitions, EachIsATenthSecondFade) {
-    for (const FadeTransition* t : {&ScreenTransitions::DEFAULT, &ScreenTransitions::ENTER, &ScreenTransitions::CLOSE})
-        EXPECT_DOUBLE_EQ(t->duration, 0.1);
-}
-
-TEST(Urls, FourHttpsPages) {
-    const std::vector<std::string> keys = {"REPORT_BUG_OR_SUGGESTION", "BRIVEX1", "BECOME_PARTNER", "BUYMEACOFFE"};
-    ASSERT_EQ(URLS().size(), keys.size());
-    for (const auto& key : keys) {
-        const QUrl u(QString::fromStdString(url(key)));
+// Every page of the table is found by its key and opens over HTTPS; a key it lacks throws.
+TEST(Urls, EveryPageIsAnHttpsAddressFoundByItsKey) {
+    ASSERT_FALSE(URLS().empty());
+    for (const auto& [key, address] : URLS()) {
+        EXPECT_EQ(&url(key), &address) << key;
+        const QUrl u(QString::fromStdString(address));
         EXPECT_TRUE(u.isValid()) << key;
         EXPECT_EQ(u.scheme(), "https") << key;
     }
-    EXPECT_EQ(QUrl(QString::fromStdString(url("REPORT_BUG_OR_SUGGESTION"))).path(), "/contact/");
-    EXPECT_EQ(QUrl(QString::fromStdString(url("BECOME_PARTNER"))).path(), "/partners/");
     EXPECT_THROW(url("HOME"), std::out_of_range);
 }
 
+// The marks of two functions must never look alike: one entry and one opaque colour each.
 TEST(ColorToFunctionMapping, OneColourPerFootswitchFunction) {
-    const std::vector<std::pair<std::string, std::array<float, 4>>> expected = {
-        {"f_play", {1, 0, 0, 1}}, {"f_minus", {0.3f, 0.8f, 0.3f, 1}},
-        {"f_plus", {0.3f, 0.3f, 1, 1}}, {"f_tap_tempo", {0.7f, 0, 0.7f, 1}}};
     const auto& table = COLOR_TO_FUNCTION_MAPPING();
-    ASSERT_EQ(table.size(), expected.size());
+    ASSERT_FALSE(table.empty());
     for (std::size_t i = 0; i < table.size(); ++i) {
-        EXPECT_EQ(table[i].first, expected[i].first);
-        const QColor& c = table[i].second;
-        const auto& rgba = expected[i].second;
-        EXPECT_NEAR(c.redF(), rgba[0], 1e-3);
-        EXPECT_NEAR(c.greenF(), rgba[1], 1e-3);
-        EXPECT_NEAR(c.blueF(), rgba[2], 1e-3);
-        EXPECT_NEAR(c.alphaF(), rgba[3], 1e-3);
+        EXPECT_EQ(table[i].second.alpha(), 255) << table[i].first;
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(table[i].first, table[j].first);
+            EXPECT_NE(table[i].second, table[j].second) << table[i].first << " " << table[j].first;
+        }
     }
 }

@@ -52,13 +52,6 @@ QString tab_folder(const QString& path) {
     return slash < 0 ? QString() : rest.left(slash);
 }
 
-// Includes allowed until the change named beside them lands. Each must still be in use.
-struct Exception {
-    const char* file;
-    const char* include;
-};
-const std::vector<Exception> kExceptions = {};
-
 // Why file may not include target (both from the project root), or "" when it may.
 std::string violation(const QString& file, const QString& target) {
     if (target == "rytmoclicker_api.h") {  // the click module's C interface, on the include path
@@ -144,33 +137,17 @@ std::vector<Include> program_includes() {
     return out;
 }
 
-bool is_exception(const Include& inc) {
-    for (const Exception& e : kExceptions)
-        if (inc.file == e.file && inc.target == e.include) return true;
-    return false;
-}
-
 TEST(Layers, EveryIncludeFollowsTheRules) {
     const std::vector<Include> includes = program_includes();
     ASSERT_GT(includes.size(), 100u) << "sources not found under " << rvx::test::source_dir().toStdString();
     std::string wrong;
     for (const Include& inc : includes) {
         const std::string why = violation(inc.file, inc.target);
-        if (!why.empty() && !is_exception(inc))
+        if (!why.empty())
             wrong += inc.file.toStdString() + ":" + std::to_string(inc.line) + ": " + inc.target.toStdString() +
                      " (" + why + ")\n";
     }
     EXPECT_EQ(wrong, "");
-}
-
-TEST(Layers, EveryExceptionIsStillNeeded) {
-    const std::vector<Include> includes = program_includes();
-    for (const Exception& e : kExceptions) {
-        bool used = false;
-        for (const Include& inc : includes) used = used || (inc.file == e.file && inc.target == e.include);
-        EXPECT_TRUE(used) << e.file << " no longer includes " << e.include << ": remove the exception";
-        EXPECT_NE(violation(e.file, e.include), "") << e.file << " -> " << e.include << " is allowed anyway";
-    }
 }
 
 // The rules themselves, on includes that are and are not allowed.

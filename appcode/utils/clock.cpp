@@ -54,7 +54,7 @@ Clock& Clock::instance() {
     return c ? *c : qt_clock();
 }
 
-void Clock::set_instance(Clock* clock) { g_clock.store(clock); }
+Clock* Clock::set_instance(Clock* clock) { return g_clock.exchange(clock); }
 
 ClockEvent Clock::animate(double seconds, std::function<void(double)> step, std::function<void()> done,
                           QObject* guard) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "appcode/utils/scoped_hook.h"
+
 namespace rvx {
 
 // Handle of a scheduled callback (or of an animation); copies share one event. A default handle
@@ -46,8 +48,9 @@ public:
                        QObject* guard = nullptr);
 
     static Clock& instance();
-    // Installs clock as the process-wide instance (not owned); nullptr restores the QTimer clock.
-    static void set_instance(Clock* clock);
+    // Installs clock as the process-wide instance (not owned) and returns the one it replaced;
+    // nullptr stands for the QTimer clock. Used by ScopedManualClock only.
+    static Clock* set_instance(Clock* clock);
 };
 
 class QtClock : public Clock {
@@ -75,11 +78,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Installs a ManualClock for the lifetime of the object.
-class ScopedManualClock : public ManualClock {
-public:
-    ScopedManualClock() { Clock::set_instance(this); }
-    ~ScopedManualClock() override { Clock::set_instance(nullptr); }
-};
+// A ManualClock installed for the lifetime of the object, then the clock it replaced again.
+using ScopedManualClock = ScopedInstance<ManualClock, Clock>;
 
 }  // namespace rvx

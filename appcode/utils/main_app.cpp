@@ -74,23 +74,49 @@ void MainApp::set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMess
     run_on_main_thread(this, [this, message]() { emit last_captured_midi_message_changed(message); });
 }
 
+QObject* MainApp::open_waiting_popup(QObject* request) {
+    return waiting_popup_factory_ ? waiting_popup_factory_(request) : nullptr;
+}
+
 void MainApp::show_not_logged_in() {
-    if (not_logged_in_presenter) {
-        not_logged_in_presenter();
+    if (not_logged_in_presenter_) {
+        not_logged_in_presenter_();
     } else {
         debug_print("not logged in");
     }
 }
 
+bool MainApp::show_login_popup(const QString& title) {
+    if (!login_popup_presenter_) return false;
+    login_popup_presenter_(title);
+    return true;
+}
+
 void MainApp::show_error(const QString& message) {
     run_on_main_thread(this, [this, message]() {
         const QString title = Trans::_("Errors");
-        if (error_presenter) {
-            error_presenter(title, message);
+        if (error_presenter_) {
+            error_presenter_(title, message);
         } else {
             print_warning((title + ": " + message).toStdString());
         }
     });
+}
+
+MainApp::WaitingPopupFactory MainApp::exchange_waiting_popup_factory(WaitingPopupFactory factory) {
+    return std::exchange(waiting_popup_factory_, std::move(factory));
+}
+
+MainApp::NotLoggedInPresenter MainApp::exchange_not_logged_in_presenter(NotLoggedInPresenter presenter) {
+    return std::exchange(not_logged_in_presenter_, std::move(presenter));
+}
+
+MainApp::LoginPopupPresenter MainApp::exchange_login_popup_presenter(LoginPopupPresenter presenter) {
+    return std::exchange(login_popup_presenter_, std::move(presenter));
+}
+
+MainApp::ErrorPresenter MainApp::exchange_error_presenter(ErrorPresenter presenter) {
+    return std::exchange(error_presenter_, std::move(presenter));
 }
 
 }  // namespace rvx

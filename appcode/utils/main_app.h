@@ -16,6 +16,7 @@
 
 #include "appcode/utils/clock.h"
 #include "appcode/utils/json.h"
+#include "appcode/utils/scoped_hook.h"
 
 class QStackedWidget;
 
@@ -120,18 +121,16 @@ public:
     // Opens the waiting popup of a web request over the root window and returns it (an object
     // offering WaitingPopupView, utils/network/request.h). request is the CancellableRequest it
     // waits for, nullptr when nothing was sent. The toolkit's WaitForResponsePopup, installed by the
-    // shell (install_waiting_popup); unset, outcomes are debug lines.
-    std::function<QObject*(QObject* request)> waiting_popup_factory;
-    // Opens the not-logged-in box (its "Log in" leads to the login popup): the toolkit's
-    // NotLoggedInBox, installed by the shell (install_not_logged_in_box).
-    std::function<void()> not_logged_in_presenter;
-    // Opens the login popup titled title over the root window: what the not-logged-in box's
-    // "Log in" runs. Set by the application shell; unset, "Log in" only closes the box.
-    std::function<void(const QString& title)> login_popup_presenter;
+    // shell (install_waiting_popup); unset, the result is nullptr and outcomes are debug lines.
+    QObject* open_waiting_popup(QObject* request);
     // The account record exists and holds a token and a non-empty user name.
     bool is_user_logged_in() const;
-    // Runs not_logged_in_presenter (a debug line while none is set).
+    // Opens the not-logged-in box (its "Log in" leads to the login popup): the toolkit's
+    // NotLoggedInBox, installed by the shell (install_not_logged_in_box); a debug line while none is set.
     void show_not_logged_in();
+    // Opens the login popup titled title over the root window: what the not-logged-in box's
+    // "Log in" runs. Installed by the shell (install_login_popup); false while none is set.
+    bool show_login_popup(const QString& title);
 
     // Application lifecycle (defined with the initialisation chain).
     // Builds the state and the root window; throws when a stage fails.
@@ -169,9 +168,34 @@ public:
 
     // Shows message (already translated) in the application's error box; any thread.
     void show_error(const QString& message);
-    // Presents an error box on the main thread; set by the application shell (tests: ScopedErrorPresenter).
+
+    // The presenters above. The shell's installers set them for good (install_error_box,
+    // install_not_logged_in_box, install_waiting_popup, install_login_popup); a test replaces one
+    // for its lifetime with the guard beside it.
+    using WaitingPopupFactory = std::function<QObject*(QObject* request)>;
+    using NotLoggedInPresenter = std::function<void()>;
+    using LoginPopupPresenter = std::function<void(const QString& title)>;
+    // Presents an error box on the main thread.
     using ErrorPresenter = std::function<void(const QString& title, const QString& message)>;
-    ErrorPresenter error_presenter;
+
+private:
+    WaitingPopupFactory exchange_waiting_popup_factory(WaitingPopupFactory factory);
+    NotLoggedInPresenter exchange_not_logged_in_presenter(NotLoggedInPresenter presenter);
+    LoginPopupPresenter exchange_login_popup_presenter(LoginPopupPresenter presenter);
+    ErrorPresenter exchange_error_presenter(ErrorPresenter presenter);
+    friend void install_waiting_popup(QWidget* root);
+    friend void install_not_logged_in_box(QWidget* root);
+    friend void install_login_popup(QWidget* root);
+    friend void install_error_box(QWidget* root);
+
+public:
+    using ScopedWaitingPopupFactory =
+        ScopedMemberHook<MainApp, WaitingPopupFactory, &MainApp::exchange_waiting_popup_factory>;
+    using ScopedNotLoggedInPresenter =
+        ScopedMemberHook<MainApp, NotLoggedInPresenter, &MainApp::exchange_not_logged_in_presenter>;
+    using ScopedLoginPopupPresenter =
+        ScopedMemberHook<MainApp, LoginPopupPresenter, &MainApp::exchange_login_popup_presenter>;
+    using ScopedErrorPresenter = ScopedMemberHook<MainApp, ErrorPresenter, &MainApp::exchange_error_presenter>;
 
 signals:
     void screen_locked_changed(bool locked);
@@ -179,6 +203,10 @@ signals:
     void last_captured_midi_message_changed(std::shared_ptr<const RytmoMidiMessage> message);
 
 private:
+    WaitingPopupFactory waiting_popup_factory_;
+    NotLoggedInPresenter not_logged_in_presenter_;
+    LoginPopupPresenter login_popup_presenter_;
+    ErrorPresenter error_presenter_;
     bool screen_locked_ = false;
     std::atomic<bool> capture_midi_note_for_mapper_{false};
     std::atomic<QWidget*> current_tab_{nullptr};
@@ -188,20 +216,9 @@ private:
     std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message_;
 };
 
-// Installs presenter as app's error presenter while alive, then puts back the one it replaced.
-class ScopedErrorPresenter {
-public:
-    ScopedErrorPresenter(MainApp& app, MainApp::ErrorPresenter presenter)
-        : app_(&app), previous_(std::exchange(app.error_presenter, std::move(presenter))) {}
-    ~ScopedErrorPresenter() {
-        if (app_) app_->error_presenter = std::move(previous_);
-    }
-    ScopedErrorPresenter(const ScopedErrorPresenter&) = delete;
-    ScopedErrorPresenter& operator=(const ScopedErrorPresenter&) = delete;
-
-private:
-    QPointer<MainApp> app_;
-    MainApp::ErrorPresenter previous_;
-};
+using ScopedWaitingPopupFactory = MainApp::ScopedWaitingPopupFactory;
+using ScopedNotLoggedInPresenter = MainApp::ScopedNotLoggedInPresenter;
+using ScopedLoginPopupPresenter = MainApp::ScopedLoginPopupPresenter;
+using ScopedErrorPresenter = MainApp::ScopedErrorPresenter;
 
 }  // namespace rvx

@@ -17,7 +17,7 @@ Platform& Platform::instance() {
     return p ? *p : desktop;
 }
 
-void Platform::set_instance(Platform* platform) { g_platform.store(platform); }
+Platform* Platform::set_instance(Platform* platform) { return g_platform.exchange(platform); }
 
 std::string DesktopPlatform::default_locale() {
     const char* loc = std::setlocale(LC_MESSAGES, nullptr);

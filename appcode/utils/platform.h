@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "appcode/utils/scoped_hook.h"
+
 namespace rvx {
 
 // What the host platform provides beyond Qt: Android and iOS services, the system browser.
@@ -21,8 +23,9 @@ public:
     static std::string build_platform_name();  // the platform this program was built for
 
     static Platform& instance();
-    // Installs platform (not owned); nullptr restores the desktop platform.
-    static void set_instance(Platform* platform);
+    // Installs platform (not owned) and returns the one it replaced; nullptr stands for the desktop
+    // platform. Used by ScopedRecordingPlatform only.
+    static Platform* set_instance(Platform* platform);
 };
 
 class DesktopPlatform : public Platform {
@@ -64,10 +67,7 @@ public:
     std::string platform_name() override { return name; }
 };
 
-class ScopedRecordingPlatform : public RecordingPlatform {
-public:
-    ScopedRecordingPlatform() { Platform::set_instance(this); }
-    ~ScopedRecordingPlatform() override { Platform::set_instance(nullptr); }
-};
+// A RecordingPlatform installed for the lifetime of the object, then the platform it replaced again.
+using ScopedRecordingPlatform = ScopedInstance<RecordingPlatform, Platform>;
 
 }  // namespace rvx

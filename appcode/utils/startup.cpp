@@ -69,7 +69,6 @@ StartupDecision decide_startup(const StartupEnvironment& env, const std::string&
             d.window.hide_cursor = true;
         } else {
             d.device = macos ? "macos" : windows ? "windows" : "linux";
-            d.mouse_input = "mouse,disable_multitouch";
             d.window = desktop_window();
         }
     }

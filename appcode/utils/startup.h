@@ -35,7 +35,6 @@ struct StartupDecision {
     bool change_working_folder = false;
     WindowSetup window;
     std::string keyboard_mode;  // "systemandmulti" on the kiosk, else empty
-    std::string mouse_input;    // "mouse,disable_multitouch" on the other desktops, else empty
     std::map<std::string, std::string> set_environment;  // variables to set, overwriting
     bool debug_log_level = false;  // debug level for the database logger, else warnings only
 };

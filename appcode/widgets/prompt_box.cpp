@@ -54,7 +54,7 @@ void install_error_box(QWidget* root) {
     MainApp* app = MainApp::get_running_app();
     if (!app) return;
     QPointer<QWidget> target(root);
-    app->error_presenter = [target](const QString& title, const QString& message) {
+    app->exchange_error_presenter([target](const QString& title, const QString& message) {
         if (!target) return;
         Json errors = Json::object();
         errors[""] = message.toStdString();
@@ -63,30 +63,30 @@ void install_error_box(QWidget* root) {
             if (shown->is_open() && !shown->is_closing() && shown->text() == title && shown->errors() == errors) return;
         auto* box = new ErrorsBoxMainScreen(title, errors, target);
         box->open(target);
-    };
+    });
 }
 
 void install_not_logged_in_box(QWidget* root) {
     MainApp* app = MainApp::get_running_app();
     if (!app) return;
     QPointer<QWidget> target(root);
-    app->not_logged_in_presenter = [target] {
+    app->exchange_not_logged_in_presenter([target] {
         if (!target) return;
         auto* box = new NotLoggedInBox(target);
         box->open(target);
-    };
+    });
 }
 
 void install_waiting_popup(QWidget* root) {
     MainApp* app = MainApp::get_running_app();
     if (!app) return;
     QPointer<QWidget> target(root);
-    app->waiting_popup_factory = [target](QObject* request) -> QObject* {
+    app->exchange_waiting_popup_factory([target](QObject* request) -> QObject* {
         if (!target) return nullptr;
         auto* popup = new WaitForResponsePopup(request, target);
         popup->open(target);
         return popup;
-    };
+    });
 }
 
 // A grey panel with a light outline, holding the box's children in one column.
@@ -359,11 +359,7 @@ QString NotLoggedInBox::action_text() const { return login_button_->text(); }
 
 void NotLoggedInBox::open_login_popup() {
     MainApp* app = MainApp::get_running_app();
-    if (app && app->login_popup_presenter) {
-        app->login_popup_presenter(Trans::_("Online account"));
-    } else {
-        debug_print("no login popup to open");
-    }
+    if (!app || !app->show_login_popup(Trans::_("Online account"))) debug_print("no login popup to open");
     dismiss();
 }
 

@@ -29,7 +29,7 @@ void install_error_box(QWidget* root);
 // Makes NotLoggedInBox the application's not-logged-in box: MainApp::show_not_logged_in (what the
 // require_logged_user guard calls) then opens a new one over root.
 void install_not_logged_in_box(QWidget* root);
-// Makes WaitForResponsePopup the waiting popup of web requests: MainApp::waiting_popup_factory then
+// Makes WaitForResponsePopup the waiting popup of web requests: MainApp::open_waiting_popup then
 // opens a new one over root for each request (and for each notice sent without one).
 void install_waiting_popup(QWidget* root);
 
@@ -193,7 +193,7 @@ private:
 };
 
 // Tells that a feature needs the online account. "Log in" opens the login popup
-// (MainApp::login_popup_presenter) and removes this box at once; "Close" fades it out.
+// (MainApp::show_login_popup) and removes this box at once; "Close" fades it out.
 class NotLoggedInBox : public PromptPopup {
     Q_OBJECT
 public:

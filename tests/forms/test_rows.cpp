@@ -139,18 +139,8 @@ TEST_F(WidgetTest, SelectRowListScrollsByDragAndOnlyATapMarks) {
     ASSERT_GT(bar->maximum(), 0);
 
     SelectRow* row = list.rows().at(2);
-    QWidget* window = row->window();
-    const QPoint from = row->mapTo(window, row->rect().center());
-    QTest::touchEvent(window, rvx::test::touch_device()).press(0, from, window);
-    for (int i = 1; i <= 15; ++i) {  // slowly, held before lifting: no flick
-        clock.advance(0.05);
-        QTest::qWait(10);
-        QTest::touchEvent(window, rvx::test::touch_device()).move(0, from - QPoint(0, 10 * i), window);
-    }
-    clock.advance(0.5);
-    QTest::touchEvent(window, rvx::test::touch_device()).release(0, from - QPoint(0, 150), window);
-    ASSERT_TRUE(rvx::test::wait_until(
-        [&] { return QScroller::scroller(list.viewport())->state() == QScroller::Inactive; }));
+    rvx::test::finger_drag(row, row->rect().center(), QPoint(0, -150), 15, clock);
+    ASSERT_TRUE(rvx::test::scroller_rests(list.viewport()));
     EXPECT_GT(bar->value(), 100);
     EXPECT_EQ(calls, 0) << "a drag chooses no row";
     for (SelectRow* r : list.rows()) EXPECT_FALSE(r->selected());

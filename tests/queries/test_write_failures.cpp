@@ -33,8 +33,10 @@ protected:
     PlaylistQueries playlists;
 };
 
-// Another connection holds the write lock past the 5 s busy timeout.
+// Another connection holds the write lock past the busy timeout (shortened here from 5 s).
 TEST_F(WriteFailureTest, BusyDatabase) {
+    const ScopedBusyTimeout short_wait(std::chrono::milliseconds(100));
+    reopen();  // the handle takes the timeout when it is bound
     {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "write_failure_blocker");
         other.setDatabaseName(path());

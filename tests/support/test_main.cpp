@@ -1,4 +1,6 @@
 // Test entry point: a QApplication on the offscreen platform, with every per-user folder in a sandbox.
+// A program in which a test skipped and none failed ends with RVX_TEST_SKIP_STATUS, which ctest
+// reports as skipped rather than passed.
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -17,5 +19,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    if (status == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0) return RVX_TEST_SKIP_STATUS;
+    return status;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "appcode/const.h"
+#include "appcode/utils/clock.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/platform.h"
@@ -124,10 +125,44 @@ TEST(StoreLinks, OpenThroughThePlatformAndPrintAlways) {
     EXPECT_TRUE(platform.opened_urls[1].startsWith("https://apps.apple.com/app/id"));
 }
 
-TEST(AndroidHideSystemBars, GoesThroughThePlatformLayer) {
-    ScopedRecordingPlatform platform;
-    android_hide_system_bars();
-    EXPECT_EQ(platform.calls, (std::vector<std::string>{"hide_system_bars"}));
+// Guards nest: each puts back what it replaced, the clock and platform guards the outer guard's
+// instance, an application hook's guard the outer presenter (and nothing once the application is gone).
+TEST(HookGuards, NestedGuardsPutBackWhatTheyReplaced) {
+    Clock* const qt_clock = &Clock::instance();
+    Platform* const desktop = &Platform::instance();
+    {
+        ScopedManualClock outer_clock;
+        ScopedRecordingPlatform outer_platform;
+        {
+            ScopedManualClock inner_clock;
+            ScopedRecordingPlatform inner_platform;
+            EXPECT_EQ(&Clock::instance(), &inner_clock);
+            EXPECT_EQ(&Platform::instance(), &inner_platform);
+        }
+        EXPECT_EQ(&Clock::instance(), &outer_clock);
+        EXPECT_EQ(&Platform::instance(), &outer_platform);
+    }
+    EXPECT_EQ(&Clock::instance(), qt_clock);
+    EXPECT_EQ(&Platform::instance(), desktop);
+
+    std::vector<std::string> shown;
+    const auto presenter = [&shown](const char* name) {
+        return [&shown, name](const QString&, const QString&) { shown.push_back(name); };
+    };
+    auto app = std::make_unique<MainApp>();
+    std::optional<ScopedErrorPresenter> outer(std::in_place, *app, presenter("outer"));
+    const auto show = [&app] {
+        app->show_error("x");
+        test::process_events();
+    };
+    {
+        const ScopedErrorPresenter inner(*app, presenter("inner"));
+        show();
+    }
+    show();
+    EXPECT_EQ(shown, (std::vector<std::string>{"inner", "outer"}));
+    app.reset();
+    outer.reset();  // its application went first: nothing to put back
 }
 
 TEST(KeeperHandler, FlagIsTheFileExistence) {

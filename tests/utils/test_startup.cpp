@@ -84,20 +84,19 @@ TEST_P(DeviceDecision, FollowsTheTable) {
         EXPECT_EQ(d.set_environment.at("PYGAME_HIDE_SUPPORT_PROMPT"), "hide");
     }
 
-    if (c.device == "raspberry") {
-        EXPECT_EQ(std::make_pair(d.window.width, d.window.height), std::make_pair(480, 320));
-        EXPECT_EQ(std::make_pair(d.window.minimum_width, d.window.minimum_height), std::make_pair(0, 0));
-        EXPECT_TRUE(d.window.fullscreen);
-        EXPECT_TRUE(d.window.hide_cursor);
-        EXPECT_EQ(d.keyboard_mode, "systemandmulti");
-        EXPECT_EQ(d.mouse_input, "");
-    } else if (!mobile) {
-        EXPECT_EQ(std::make_pair(d.window.width, d.window.height), std::make_pair(800, 360));
-        EXPECT_EQ(std::make_pair(d.window.minimum_width, d.window.minimum_height), std::make_pair(800, 360));
-        EXPECT_FALSE(d.window.fullscreen);
-        EXPECT_FALSE(d.window.hide_cursor);
-        EXPECT_EQ(d.keyboard_mode, "");
-        EXPECT_EQ(d.mouse_input, "mouse,disable_multitouch");
+    if (!mobile) {  // the kiosk's window, or every other desktop's
+        struct Window {
+            std::pair<int, int> size, minimum;
+            bool full_screen_without_cursor;
+            std::string keyboard_mode;
+        };
+        const Window expected = c.device == "raspberry" ? Window{{480, 320}, {0, 0}, true, "systemandmulti"}
+                                                        : Window{{800, 360}, {800, 360}, false, ""};
+        EXPECT_EQ(std::make_pair(d.window.width, d.window.height), expected.size);
+        EXPECT_EQ(std::make_pair(d.window.minimum_width, d.window.minimum_height), expected.minimum);
+        EXPECT_EQ(d.window.fullscreen, expected.full_screen_without_cursor);
+        EXPECT_EQ(d.window.hide_cursor, expected.full_screen_without_cursor);
+        EXPECT_EQ(d.keyboard_mode, expected.keyboard_mode);
     }
 }
 

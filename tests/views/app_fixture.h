@@ -37,8 +37,8 @@ protected:
         app->user_data_dir = sandbox_dir() + QString("/app-%1").arg(++n);
         QDir().mkpath(app->user_data_dir);
         root = app->build();
-        app->error_presenter = [this](const QString&, const QString& message) { errors.push_back(message); };
-        app->not_logged_in_presenter = [this] { ++not_logged_in; };
+        error_presenter.emplace(*app, [this](const QString&, const QString& message) { errors.push_back(message); });
+        not_logged_in_presenter.emplace(*app, [this] { ++not_logged_in; });
         root->resize(size);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root));
@@ -110,6 +110,8 @@ protected:
     QWidget* root = nullptr;
     std::vector<QString> errors;
     int not_logged_in = 0;
+    std::optional<ScopedErrorPresenter> error_presenter;
+    std::optional<ScopedNotLoggedInPresenter> not_logged_in_presenter;
 };
 
 }  // namespace rvx::test

@@ -134,8 +134,7 @@ TEST_F(AppTest, TheAccountPromptsOpenOverTheRootWindow) {
     box->open_login_popup();  // no login popup yet: only the box goes
     EXPECT_TRUE(box->is_dismissed());
 
-    ASSERT_TRUE(app->waiting_popup_factory);
-    auto* popup = qobject_cast<WaitForResponsePopup*>(app->waiting_popup_factory(nullptr));
+    auto* popup = qobject_cast<WaitForResponsePopup*>(app->open_waiting_popup(nullptr));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->parentWidget(), root);
     EXPECT_TRUE(popup->is_open());

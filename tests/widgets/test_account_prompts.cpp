@@ -56,7 +56,7 @@ protected:
     }
 
     WaitForResponsePopup* open_popup(QObject* request) {
-        return qobject_cast<WaitForResponsePopup*>(app->waiting_popup_factory(request));
+        return qobject_cast<WaitForResponsePopup*>(app->open_waiting_popup(request));
     }
     template <class T>
     std::vector<T*> open_ones() const {
@@ -299,8 +299,9 @@ TEST_F(AccountPromptsTest, EveryWayOfLeavingTheBox) {
     };
     for (const Case& c : cases) {
         login_popups.clear();
-        if (c.presenter) app->login_popup_presenter = [&](const QString& title) { login_popups.push_back(title); };
-        else app->login_popup_presenter = nullptr;
+        const ScopedLoginPopupPresenter presenter(
+            *app, c.presenter ? MainApp::LoginPopupPresenter([&](const QString& title) { login_popups.push_back(title); })
+                              : MainApp::LoginPopupPresenter());
         app->show_not_logged_in();
         ASSERT_EQ(open_ones<NotLoggedInBox>().size(), 1u) << c.way.name;
         QPointer<NotLoggedInBox> box = open_ones<NotLoggedInBox>().front();

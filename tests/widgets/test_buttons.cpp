@@ -219,12 +219,21 @@ TEST_F(WidgetTest, SettingsTileIsSquareAndFillsItsColumn) {
     EXPECT_EQ(view.text(), Icon::view);
 }
 
+namespace {
+// Puts w, 80 x 40 at (10, 10), into window, 200 x 100, and shows it.
+template <class W>
+W* shown_in(QWidget& window, W* w) {
+    window.resize(200, 100);
+    w->setParent(&window);
+    w->setGeometry(10, 10, 80, 40);
+    rvx::test::show_and_wait(&window);
+    return w;
+}
+}  // namespace
+
 TEST_F(WidgetTest, PressButtonFiresOncePerTouchDownAndClicksOnRelease) {
     QWidget window;
-    window.resize(200, 100);
-    auto* button = new PressButton("x", &window);
-    button->setGeometry(10, 10, 80, 40);
-    rvx::test::show_and_wait(&window);
+    auto* button = shown_in(window, new PressButton("x"));
     int presses = 0, clicks = 0;
     button->bind_press([&] { ++presses; });
     button->bind_release([&] { ++clicks; });
@@ -262,10 +271,7 @@ TEST_F(WidgetTest, FailingPressActionReachesShowError) {
 
 TEST_F(WidgetTest, ToggleButtonFlipsOnEveryPressByTouchMouseOrCode) {
     QWidget window;
-    window.resize(200, 100);
-    auto* toggle = new ToggleButton("all", &window);
-    toggle->setGeometry(10, 10, 80, 40);
-    rvx::test::show_and_wait(&window);
+    auto* toggle = shown_in(window, new ToggleButton("all"));
     std::vector<QString> states;
     QObject::connect(toggle, &ToggleButton::state_changed, [&](const QString& s) { states.push_back(s); });
 

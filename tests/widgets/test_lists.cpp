@@ -17,12 +17,7 @@ using rvx::test::WidgetTest;
 
 namespace {
 
-std::vector<Json> records(std::initializer_list<int> ids) {
-    std::vector<Json> out;
-    for (int id : ids)
-        out.push_back(Json{{"id", id}, {"name", "song " + std::to_string(id)}, {"details", "120 bpm"}, {"extra", true}});
-    return out;
-}
+std::vector<Json> records(std::initializer_list<int> ids) { return rvx::test::song_elements(ids, "120 bpm", {{"extra", true}}); }
 
 // A shown list, 400 x 300, inside its own window.
 template <typename List>
@@ -195,19 +190,9 @@ struct LongList : Shown<List> {
     }
     int offset() const { return this->list->verticalScrollBar()->value(); }
     QScroller* scroller() const { return QScroller::scroller(this->list->viewport()); }
-    QPoint in_window(const QPoint& viewport_pos) const { return this->list->viewport()->mapTo(&this->window, viewport_pos); }
     // A finger from `from` moved by `by` in `steps` steps, `step_seconds` apart (viewport coordinates).
     void finger(QPoint from, QPoint by, int steps, double step_seconds, double hold_before_lift = 0) {
-        QWidget* w = &this->window;
-        QTest::touchEvent(w, rvx::test::touch_device()).press(0, in_window(from), w);
-        for (int i = 1; i <= steps; ++i) {
-            clock.advance(step_seconds);
-            QTest::qWait(20);
-            QTest::touchEvent(w, rvx::test::touch_device()).move(0, in_window(from + by * i / steps), w);
-        }
-        QTest::qWait(20);
-        clock.advance(hold_before_lift);
-        QTest::touchEvent(w, rvx::test::touch_device()).release(0, in_window(from + by), w);
+        rvx::test::finger_drag(this->list->viewport(), from, by, steps, clock, step_seconds, hold_before_lift);
     }
     void mouse(QEvent::Type type, QPoint pos) {
         QWidget* v = this->list->viewport();
@@ -217,9 +202,7 @@ struct LongList : Shown<List> {
         QCoreApplication::sendEvent(v, &e);
     }
     // Lets a flick run out (the scroller's own animation).
-    bool settle() {
-        return rvx::test::wait_until([&] { return scroller()->state() == QScroller::Inactive; }, 10000);
-    }
+    bool settle() { return rvx::test::scroller_rests(this->list->viewport(), 10000); }
 };
 
 }  // namespace
@@ -261,15 +244,7 @@ TEST_F(WidgetTest, QuickFlickScrollsOnAfterTheFingerLeaves) {
 
 TEST_F(WidgetTest, MouseDragScrollsLikeAFinger) {
     LongList<RVSelectableList> s;
-    s.mouse(QEvent::MouseButtonPress, {200, 280});
-    for (int y = 270; y >= 40; y -= 10) {
-        s.clock.advance(0.05);
-        QTest::qWait(20);
-        s.mouse(QEvent::MouseMove, {200, y});
-    }
-    QTest::qWait(20);
-    s.clock.advance(0.5);
-    s.mouse(QEvent::MouseButtonRelease, {200, 40});
+    rvx::test::mouse_drag(s.list->viewport(), {200, 280}, {0, -240}, 24, s.clock);
     ASSERT_TRUE(s.settle());
     EXPECT_GT(s.offset(), 150);
     EXPECT_TRUE(s.list->get_selected().empty());

@@ -4,10 +4,15 @@
 #include <QPointingDevice>
 #include <QTest>
 #include <QWidget>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "appcode/utils/json.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
+#include "support/gestures.h"
 
 namespace rvx::test {
 
@@ -30,11 +35,6 @@ protected:
     std::unique_ptr<MainApp> app;
 };
 
-inline QPointingDevice* touch_device() {
-    static QPointingDevice* device = QTest::createTouchDevice();
-    return device;
-}
-
 // A finger put down and lifted at pos (coordinates of w).
 inline void tap(QWidget* w, const QPoint& pos) {
     QWidget* window = w->window();
@@ -51,6 +51,18 @@ inline void touch_down(QWidget* w, const QPoint& pos) {
 inline void touch_up(QWidget* w, const QPoint& pos) {
     QWidget* window = w->window();
     QTest::touchEvent(window, touch_device()).release(0, w->mapTo(window, pos), window);
+}
+
+// List elements, one per id: the id, the name "song <id>", the details, then the members of more.
+inline std::vector<Json> song_elements(std::initializer_list<int> ids, const std::string& details,
+                                       const Json& more = Json::object()) {
+    std::vector<Json> out;
+    for (int id : ids) {
+        Json element{{"id", id}, {"name", "song " + std::to_string(id)}, {"details", details}};
+        element.update(more);
+        out.push_back(std::move(element));
+    }
+    return out;
 }
 
 inline void show_and_wait(QWidget* w) {

@@ -301,7 +301,7 @@ void open_backups(MainApp& app, QWidget&) {
 
 // The waiting popup of a web request as the web client opens it, over the hub.
 QObject* open_waiting_popup(MainApp& app) {
-    return app.waiting_popup_factory ? app.waiting_popup_factory(nullptr) : nullptr;
+    return app.open_waiting_popup(nullptr);
 }
 
 // The same popup turned into the notice of an outcome (the server's text of a refused login).

@@ -119,9 +119,9 @@ void install_login_popup(QWidget* root) {
     MainApp* app = MainApp::get_running_app();
     if (!app) return;
     QPointer<QWidget> over(root);
-    app->login_popup_presenter = [over](const QString& title) {
+    app->exchange_login_popup_presenter([over](const QString& title) {
         if (over) open_login_popup(title, over);
-    };
+    });
 }
 
 }  // namespace rvx

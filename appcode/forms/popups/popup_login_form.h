@@ -59,7 +59,7 @@ private:
 // Opens a new login popup titled title over target (nullptr: the root window).
 PopupLoginForm* open_login_popup(const QString& title, QWidget* target = nullptr);
 // Makes PopupLoginForm the application's login popup: the not-logged-in box's "Log in"
-// (MainApp::login_popup_presenter) then opens a new one over root.
+// (MainApp::show_login_popup) then opens a new one over root.
 void install_login_popup(QWidget* root);
 
 }  // namespace rvx

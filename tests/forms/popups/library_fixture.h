@@ -3,6 +3,7 @@
 // palette, a root window holding the screen manager (800 x 360 unless a test resizes it), the
 // application's error box over it, the list screens registered, and a manual clock for the fades.
 #include <memory>
+#include <optional>
 
 #include "appcode/forms/inputs.h"
 #include "appcode/utils/clock.h"
@@ -52,6 +53,17 @@ protected:
         EXPECT_TRUE(ScreenHelper::open(name));
         settle(1.0);
         return qobject_cast<S*>(sm->current_screen());
+    }
+    // A new record editor Editor over w_root, opened and faded in: for the record id of queries
+    // (titled edit_title), or for a new record (new_title).
+    template <typename Editor, typename Queries>
+    Editor* open_record_editor(QWidget* w_root, Queries& queries, std::optional<qint64> id, const char* edit_title,
+                               const char* new_title) {
+        const Json data = id ? queries.get_by_id(id).as_dict() : Json::object();
+        auto* popup = new Editor(w_root, data, id ? edit_title : new_title);
+        popup->open();
+        settle();
+        return popup;
     }
     // The beat dots of a row, in beat order.
     static std::vector<int> dot_strengths(QWidget* row) {

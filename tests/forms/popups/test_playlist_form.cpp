@@ -29,11 +29,7 @@ protected:
             ids.push_back(*songs.create_song(song_data(name)).id);
     }
     PopupPlaylistForm* open_editor(std::optional<qint64> id = std::nullopt) {
-        const Json data = id ? playlists.get_by_id(id).as_dict() : Json::object();
-        auto* popup = new PopupPlaylistForm(opener, data, id ? "Edit playlist" : "Add playlist");
-        popup->open();
-        settle();
-        return popup;
+        return open_record_editor<PopupPlaylistForm>(opener, playlists, id, "Edit playlist", "Add playlist");
     }
     static std::vector<std::string> shown(PopupPlaylistForm* popup) {
         std::vector<std::string> out;

@@ -18,11 +18,7 @@ using rvx::test::WidgetTest;
 namespace {
 
 std::vector<Json> songs(std::initializer_list<int> ids) {
-    std::vector<Json> out;
-    for (int id : ids)
-        out.push_back(Json{{"id", id}, {"name", "song " + std::to_string(id)}, {"details", "4 | 4 | 120 | 125"},
-                           {"tempo_normal", 120}});
-    return out;
+    return rvx::test::song_elements(ids, "4 | 4 | 120 | 125", {{"tempo_normal", 120}});
 }
 
 struct Recorder : SongOrderHandler, SongsChooserOwner {
@@ -137,17 +133,39 @@ TEST_F(SongOrderListTest, NewRowsClearThePickTint) {
     EXPECT_FALSE(list->row_selected(2));
 }
 
+// As painted: at every scroll position the tint is on the picked row wherever it now stands, and
+// on no other row in view.
 TEST_F(SongOrderListTest, PickTintStaysWithItsRowWhileScrolling) {
     std::vector<Json> many;
     for (int id = 0; id < 40; ++id) many.push_back(songs({id})[0]);
     list->populate_table(many);
-    list->set_row_selected(0, true);
-    list->scrollToBottom();
-    rvx::test::process_events();
-    list->scrollToTop();
-    rvx::test::process_events();
-    EXPECT_TRUE(list->row_selected(0));
-    for (int row = 1; row < 40; ++row) EXPECT_FALSE(list->row_selected(row));
+    const int picked = 2;
+    list->set_row_selected(picked, true);
+    rvx::test::process_events();  // laid out
+    // Rows whose left edge (beside the swap button, never drawn over) shows the tint's blue.
+    const auto tinted_rows = [this] {
+        const QImage image = list->viewport()->grab().toImage();
+        std::vector<int> rows;
+        for (int row = 0; row < 40; ++row) {
+            const QRect r = list->row_rect(row);
+            const QPoint spot(r.left() + 4, r.center().y());
+            if (!list->viewport()->rect().contains(spot)) continue;
+            if (image.pixelColor(spot).blue() > 64) rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::vector<int> picked_only{picked};
+    EXPECT_EQ(tinted_rows(), picked_only);
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int offset : {60, bar->maximum(), 30, 0}) {  // the picked row in view, out of it, back
+        bar->setValue(offset);
+        rvx::test::process_events();
+        const bool in_view = list->viewport()->rect().intersects(list->row_rect(picked));
+        EXPECT_EQ(tinted_rows(), in_view ? picked_only : std::vector<int>{}) << offset;
+    }
+    EXPECT_TRUE(list->row_selected(picked));
+    for (int row = 0; row < 40; ++row)
+        if (row != picked) EXPECT_FALSE(list->row_selected(row));
 }
 
 namespace {

@@ -30,6 +30,15 @@ protected:
         process_events();
         return popup;
     }
+    // Opens the popup with the footswitch connected or not and presses capture, which is on only
+    // for a connected one.
+    void open_and_press_capture(bool connected) {
+        button.state = connected;
+        open_popup();
+        ASSERT_EQ(popup->capture_button()->isEnabled(), connected);
+        touch(popup->capture_button());
+        EXPECT_EQ(app->capture_midi_note_for_mapper(), connected);
+    }
     MidiMapperMatrixButton* cell(int code) { return popup->get_button_by_note(code); }
     QString label() { return popup->selected_note_label()->text(); }
     MidiMapperFunctionButton* function(int index) { return popup->function_buttons()[index]; }
@@ -73,17 +82,8 @@ TEST_F(PopupTest, DraggingTheGridScrollsItAndChoosesNoCell) {
     ASSERT_GT(bar->maximum(), 150);
     ScopedManualClock clock;
     MidiMapperMatrixButton* start = cell(62);
-    QWidget* window = start->window();
-    const QPoint from = start->mapTo(window, start->rect().center());
-    QTest::touchEvent(window, touch_device()).press(0, from, window);
-    for (int i = 1; i <= 15; ++i) {  // slowly, and held before lifting: no flick
-        clock.advance(0.05);
-        QTest::qWait(10);
-        QTest::touchEvent(window, touch_device()).move(0, from - QPoint(0, 10 * i), window);
-    }
-    clock.advance(0.5);
-    QTest::touchEvent(window, touch_device()).release(0, from - QPoint(0, 150), window);
-    ASSERT_TRUE(wait_until([&] { return QScroller::scroller(popup->grid_area()->viewport())->state() == QScroller::Inactive; }));
+    finger_drag(start, start->rect().center(), QPoint(0, -150), 15, clock);
+    ASSERT_TRUE(scroller_rests(popup->grid_area()->viewport()));
     EXPECT_GT(bar->value(), 100);
     EXPECT_TRUE(marked().empty());
     EXPECT_EQ(popup->selected_note(), std::nullopt);
@@ -130,11 +130,7 @@ TEST_F(PopupTest, AnUnmappedFunctionEmptiesTheLabelAndATouchMapsItOnlyOnAChange)
 }
 
 TEST_F(PopupTest, CaptureTakesANoteOnOrAControlChangeFromTheMidiThreadAndIgnoresANoteOff) {
-    button.state = true;
-    open_popup();
-    ASSERT_TRUE(popup->capture_button()->isEnabled());
-    touch(popup->capture_button());
-    EXPECT_TRUE(app->capture_midi_note_for_mapper());
+    ASSERT_NO_FATAL_FAILURE(open_and_press_capture(true));
 
     press({0x80, 64, 0});  // note-off: ignored, capture goes on
     process_events();
@@ -292,11 +288,7 @@ TEST_F(PopupTest, ARefusedSaveIsReportedAndChangesNothing) {
 }
 
 TEST_F(PopupTest, WithoutAConnectedFootswitchCaptureIsOffAndTouchStillMaps) {
-    button.state = false;
-    open_popup();
-    EXPECT_FALSE(popup->capture_button()->isEnabled());
-    touch(popup->capture_button());
-    EXPECT_FALSE(app->capture_midi_note_for_mapper());
+    open_and_press_capture(false);
     touch(cell(30));
     EXPECT_EQ(label(), "F#1 (30)");
 }

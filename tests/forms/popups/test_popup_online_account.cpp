@@ -15,13 +15,14 @@ protected:
     void SetUp() override {
         OnlineUiTest::SetUp();
         log_in("anna");
-        app->not_logged_in_presenter = [this] { ++login_boxes; };
+        login_box_presenter.emplace(*app, [this] { ++login_boxes; });
     }
     // What the settings tab's account tile runs.
     PopupOnlineAccount* press_account_tile() {
         return require_logged_user(open_online_account_popup)().value_or(nullptr);
     }
     int login_boxes = 0;
+    std::optional<ScopedNotLoggedInPresenter> login_box_presenter;
 };
 
 TEST_F(PopupOnlineAccountTest, ShowsTheUserAndCloseChangesNothing) {
@@ -56,7 +57,7 @@ TEST_F(PopupOnlineAccountTest, ALogoutTheDatabaseRefusesIsReportedAndLeavesTheRe
     QPointer<PopupOnlineAccount> popup = press_account_tile();
     ASSERT_FALSE(popup.isNull());
     QStringList errors;
-    app->error_presenter = [&errors](const QString&, const QString& message) { errors << message; };
+    const ScopedErrorPresenter presenter(*app, [&errors](const QString&, const QString& message) { errors << message; });
     sql("PRAGMA query_only = ON");  // every write refused, as on a read-only file
     click(popup->logout_button());
     sql("PRAGMA query_only = OFF");

@@ -9,6 +9,7 @@
 
 #include "appcode/forms/popups/popup_select_click_sound.h"
 #include "appcode/forms/popups/popup_select_language.h"
+#include "appcode/models.h"
 #include "appcode/utils/clickers/base.h"
 #include "appcode/views/settings/settings_tab.h"
 #include "appcode/widgets/buttons.h"
@@ -60,6 +61,9 @@ protected:
         SettingQueries().update_settings(Json{{"sound_settings", {{"sample_name", name}, {"volume", 7}}}});
         app->_init_clickers();
     }
+    // Rows the application's connection has written so far; a row written with the values it
+    // already held counts too (the file itself then does not change).
+    static qint64 rows_written() { return execute_sql("SELECT total_changes()").at(0).at(0).toLongLong(); }
     SettingsTabbedPanelItem* tab = nullptr;
 };
 
@@ -86,17 +90,21 @@ TEST_F(SelectionPopupTest, ClickSoundsShowEverySetWithItsPreviewsAndTheStoredOne
     EXPECT_EQ(popup->title(), Trans::_("Click sound"));
     EXPECT_EQ(values(popup), (std::vector<QString>{"default", "cowbell", "wood"}));
     EXPECT_EQ(selected(popup), std::vector<QString>{"cowbell"});
-    // Each line: its row, then the strong (red), accent (yellow) and normal (green) previews.
+    // Each line: its row, then the strong (red), accent (yellow) and normal (green) previews of
+    // its own set, and no other button.
     for (SelectRow* row : popup->rows()) {
         std::vector<int> strengths;
         std::vector<QString> files;
         for (PlaySoundButton* b : popup->selector()->findChildren<PlaySoundButton*>())
-            if (b->sound().contains("/" + row->value() + "/") && b->y() == row->y()) {
+            if (b->y() == row->y()) {
                 strengths.push_back(b->strength());
                 EXPECT_GT(b->x(), row->x());
                 files.push_back(b->sound());
             }
         EXPECT_EQ(strengths, (std::vector<int>{3, 2, 1})) << row->value().toStdString();
+        const QString folder = "./res/snd/" + row->value() + "/";
+        EXPECT_EQ(files, (std::vector<QString>{folder + "click_strong.wav", folder + "click_accent.wav",
+                                               folder + "click_normal.wav"}));
     }
 }
 
@@ -125,12 +133,15 @@ TEST_F(SelectionPopupTest, SavingASoundSetStoresItKeepsTheOtherKeysAndBuildsTheE
         QPointer<PopupSelectClickSound> alive(popup);
         SampleReads reads;
         const int version = data_version();
+        const qint64 written = rows_written();
         if (!again) tap(popup->row("wood"));
+        else EXPECT_EQ(selected(popup), std::vector<QString>{"wood"});  // the set saved before
         save(popup);
         EXPECT_EQ(stored("sound_settings"), (Json{{"sample_name", "wood"}, {"volume", 7}}));
         if (!again) {
             EXPECT_GT(data_version(), version);
         }
+        EXPECT_GT(rows_written(), written) << "written also when it is the same set";
         EXPECT_EQ(app->audio_preferences.value("sample_name", ""), "wood");
         EXPECT_TRUE(reads.read_set("wood"));  // the new engine took the wood samples
         EXPECT_TRUE(!alive || alive->is_dismissed());

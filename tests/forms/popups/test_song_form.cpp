@@ -29,11 +29,7 @@ protected:
         opener = new Opener(root.get());
     }
     PopupSongForm* open_editor(std::optional<qint64> id = std::nullopt) {
-        const Json data = id ? songs.get_by_id(id).as_dict() : Json::object();
-        auto* popup = new PopupSongForm(opener, data, id ? "Edit song" : "Add song");
-        popup->open();
-        settle();
-        return popup;
+        return open_record_editor<PopupSongForm>(opener, songs, id, "Edit song", "Add song");
     }
     qint64 add_song(const std::string& name, Json extra = Json::object()) {
         Json data = song_data(name);

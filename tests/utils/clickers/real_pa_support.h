@@ -3,10 +3,23 @@
 #include <QLibrary>
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clickers/modules.h"
 
 namespace rvx::test {
 inline QString real_pa_dir() { return QStringLiteral(RVX_RYTMOCLICKER_PA_DIR); }
+
+// Starts engine for a test about a machine without an output: true when it found one after all
+// (the engine is then stopped and destroyed, and the caller skips), false when it cannot play.
+inline bool starts_with_an_output(RytmoClickerNative& engine, int bpm, const std::vector<int>& clicks, int division) {
+    engine.start(bpm, clicks, division);
+    if (!engine.output_ok()) return false;
+    engine.stop();
+    engine.destroy();
+    return true;
+}
 }  // namespace rvx::test
 
 #define RVX_SKIP_WITHOUT_REAL_PA()                                                                        \

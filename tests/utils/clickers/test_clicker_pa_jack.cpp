@@ -61,12 +61,8 @@ TEST(RealPaJack, AServerStartedAfterTheEngineIsTheOutputOfTheNextStart) {
     auto visual = std::make_shared<RecordingVisualClicker>();
     app.app.set_visual_clicker(visual);
     auto engine = RytmoClickerPA::create();
-    engine->start(240, {2, 1, 1, 1}, 8);
-    if (engine->output_ok()) {
-        engine->stop();
-        engine->destroy();
+    if (starts_with_an_output(*engine, 240, {2, 1, 1, 1}, 8))
         GTEST_SKIP() << "an audio output other than the private server was found";
-    }
     engine->stop();
     ASSERT_TRUE(wait_until([&] { return app.errors.size() == 1; }));
     EXPECT_EQ(visual->size(), 0u);

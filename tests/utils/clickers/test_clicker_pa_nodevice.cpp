@@ -20,12 +20,7 @@ TEST(RealPaNoDevice, EveryStartThatCannotPlayIsReportedAndStopAndDestroyStillWor
     TestApp app;
     RecordingSampleReader reader;
     auto engine = RytmoClickerPA::create();
-    engine->start(120, {2, 1, 1, 1}, 4);
-    if (engine->output_ok()) {
-        engine->stop();
-        engine->destroy();
-        GTEST_SKIP() << "this machine has an audio output";
-    }
+    if (starts_with_an_output(*engine, 120, {2, 1, 1, 1}, 4)) GTEST_SKIP() << "this machine has an audio output";
     engine->stop();
     engine->start(120, {2, 1, 1, 1}, 4);
     EXPECT_FALSE(engine->output_ok());

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "appcode/utils/footswitch/base.h"
 #include "footswitch_fixture.h"
@@ -49,50 +53,52 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{R"(null)", {0, "note_on", 60, 9}, std::nullopt},
         MappingCase{nullptr, {0, "note_on", 60, 9}, std::nullopt}));
 
-struct SerialCase {
-    const char* line;
+// Messages from their sources, in order, and the tab's handlers they run.
+struct DispatchCase {
+    const char* name;
+    const char* mapping;  // JSON, or nullptr for no midi_mapping key
+    std::vector<std::pair<FootswitchMessage, std::string>> messages;  // message, source
     std::vector<std::string> calls;
 };
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
-class SerialDispatch : public FootswitchTest, public ::testing::WithParamInterface<SerialCase> {};
+class Dispatch : public FootswitchTest, public ::testing::WithParamInterface<DispatchCase> {};
 
-TEST_P(SerialDispatch, RunsTheNamedHandlerOnlyForThreeWordCommands) {
+TEST_P(Dispatch, RunsTheMappedHandlersInOrder) {
+    if (GetParam().mapping) set_mapping(GetParam().mapping);
     FakeTab tab;
     app.set_current_tab(&tab);
-    FootswitchBase::parse_commands(std::string(GetParam().line), "serial");
+    for (const auto& [message, source] : GetParam().messages) FootswitchBase::parse_commands(message, source);
     process_events();
     EXPECT_EQ(tab.calls, GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SerialDispatch,
-                         ::testing::Values(SerialCase{"command f_play start", {"f_play:start"}},
-                                           SerialCase{"  command\tf_minus   stop\n", {"f_minus:stop"}},
-                                           SerialCase{"command f_plus tap", {"f_plus:start", "f_plus:stop"}},
-                                           SerialCase{"order f_play start", {}},
-                                           SerialCase{"command f_play", {}},
-                                           SerialCase{"command f_play start now", {}},
-                                           SerialCase{"", {}}));
-
-TEST_F(FootswitchTest, UnknownSourceOrMismatchedMessageDoesNothing) {
-    set_mapping(R"({"f_play": 60})");
-    FakeTab tab;
-    app.set_current_tab(&tab);
-    FootswitchBase::parse_commands(RytmoMidiMessage{0, "note_on", 60, 100}, "usb");
-    FootswitchBase::parse_commands(std::string("command f_play start"), "midi");
-    FootswitchBase::parse_commands(RytmoMidiMessage{0, "note_on", 60, 100}, "serial");
-    process_events();
-    EXPECT_TRUE(tab.calls.empty());
+// A serial line runs the named handler only when it is a three-word command.
+DispatchCase serial(const char* name, const char* line, std::vector<std::string> calls) {
+    return {name, nullptr, {{std::string(line), "serial"}}, std::move(calls)};
 }
 
-TEST_F(FootswitchTest, MomentaryControllerPedalFiresOncePerPress) {
-    set_mapping(R"({"f_play": 192})");
-    FakeTab tab;
-    app.set_current_tab(&tab);
-    FootswitchBase::parse_commands(RytmoMidiMessage{0, "control_change", 64, 127}, "midi");
-    FootswitchBase::parse_commands(RytmoMidiMessage{0, "control_change", 64, 0}, "midi");
-    process_events();
-    EXPECT_EQ(tab.calls, (std::vector<std::string>{"f_play:start", "f_play:stop"}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Dispatch,
+    ::testing::Values(serial("SerialStart", "command f_play start", {"f_play:start"}),
+                      serial("SerialBlanks", "  command\tf_minus   stop\n", {"f_minus:stop"}),
+                      serial("SerialTap", "command f_plus tap", {"f_plus:start", "f_plus:stop"}),
+                      serial("SerialOtherWord", "order f_play start", {}),
+                      serial("SerialTwoWords", "command f_play", {}),
+                      serial("SerialFourWords", "command f_play start now", {}),
+                      serial("SerialEmpty", "", {}),
+                      DispatchCase{"UnknownSourceOrMismatchedMessageDoesNothing",
+                                   R"({"f_play": 60})",
+                                   {{RytmoMidiMessage{0, "note_on", 60, 100}, "usb"},
+                                    {std::string("command f_play start"), "midi"},
+                                    {RytmoMidiMessage{0, "note_on", 60, 100}, "serial"}},
+                                   {}},
+                      DispatchCase{"MomentaryControllerPedalFiresOncePerPress",
+                                   R"({"f_play": 192})",
+                                   {{RytmoMidiMessage{0, "control_change", 64, 127}, "midi"},
+                                    {RytmoMidiMessage{0, "control_change", 64, 0}, "midi"}},
+                                   {"f_play:start", "f_play:stop"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Messages posted from another thread run on the main thread, one at a time, in arrival order.
 TEST_F(FootswitchTest, PostsFromAnotherThreadRunInArrivalOrderOnTheMainThread) {
@@ -167,17 +173,23 @@ TEST_F(FootswitchTest, DebugLinesForNoMappingAndUnmappedCodes) {
     app.debug = true;
     FakeTab tab;
     app.set_current_tab(&tab);
-    {
+    struct Case {
+        const char* mapping;  // nullptr: none stored
+        RytmoMidiMessage message;
+        std::string line;
+    };
+    const Case cases[] = {
+        {nullptr, {0, "note_on", 60, 100}, "no midi mapping set\n"},
+        {R"({"f_play": null, "f_minus": 62})", {0, "note_off", 60, 0},
+         "cannot parse footswitch command - source: midi, action: None, state: stop\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.mapping) set_mapping(c.mapping);
         StdoutCapture out;
-        FootswitchBase::parse_commands(RytmoMidiMessage{0, "note_on", 60, 100}, "midi");
+        FootswitchBase::parse_commands(c.message, "midi");
         process_events();
-        EXPECT_EQ(out.text(), "no midi mapping set\n");
+        EXPECT_EQ(out.text(), c.line);
     }
-    set_mapping(R"({"f_play": null, "f_minus": 62})");
-    StdoutCapture out;
-    FootswitchBase::parse_commands(RytmoMidiMessage{0, "note_off", 60, 0}, "midi");
-    process_events();
-    EXPECT_EQ(out.text(), "cannot parse footswitch command - source: midi, action: None, state: stop\n");
     EXPECT_TRUE(tab.calls.empty());
 }
 

@@ -1,6 +1,7 @@
 // The desktop driver end to end: a virtual output port on a private JACK server plays the pedal.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
@@ -92,11 +93,14 @@ TEST_F(RtMidiJackTest, CaptureTakesTheRealPress) {
     driver->disconnect();
 }
 
-// The driver init_footswitch makes uses the library's default back end; a missing ALSA sequencer
-// (as on build machines) must not end the program.
-TEST_F(RtMidiJackTest, DefaultBackEndDiscoveryNeverFails) {
+// The driver init_footswitch makes takes the first MIDI back end that offers a port: a missing ALSA
+// sequencer (as on build machines) leaves discovery working, through JACK.
+TEST_F(RtMidiJackTest, DefaultBackEndDiscoveryWorksWithoutAnAlsaSequencer) {
+    if (QFileInfo::exists("/dev/snd/seq")) GTEST_SKIP() << "this machine has an ALSA sequencer, whose ports come first";
     auto driver = init_footswitch();
-    EXPECT_NO_THROW(driver->discover_devices());
+    const auto devices = driver->discover_devices();
+    EXPECT_NE(std::find(devices.begin(), devices.end(), DeviceRecord{"rvx-pedal", "rvx-pedal:pedal", "MIDI"}),
+              devices.end());
 }
 
 }  // namespace

@@ -47,9 +47,6 @@ TEST(IsNetworkEnabled, AndroidWithoutAHostBridgeHasNoNetwork) {
 
 class LoggedUserGuard : public ::testing::Test {
 protected:
-    void SetUp() override {
-        app.not_logged_in_presenter = [this] { ++boxes; };
-    }
     void account(std::optional<QString> username, bool token) {
         User user;
         user.id = 1;
@@ -61,6 +58,7 @@ protected:
 
     MainApp app;
     int boxes = 0;
+    ScopedNotLoggedInPresenter presenter{app, [this] { ++boxes; }};
     std::vector<std::string> runs;
 };
 

@@ -3,6 +3,9 @@
 
 #include <QObject>
 #include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "appcode/utils/clock.h"
@@ -120,26 +123,43 @@ struct TapFixture : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(TapFixture, TwoTapsSetTheTempoAndAThirdRecomputes) {
-    tap.set_taptempo_precision(false);
-    taps({0.0});
-    EXPECT_TRUE(tempos.empty());
-    EXPECT_TRUE(tap.series_open());
-    taps({0.5});
-    EXPECT_EQ(tempos, std::vector<double>{120});
-    taps({0.7});  // mean (0.5 + 0.7) / 2 = 0.6
-    EXPECT_EQ(tempos.back(), 100);
+// One series of taps from time 0: each tap's gap after the previous one and the tempo it sets
+// (none: it sets none).
+namespace {
+struct Tap {
+    double gap;
+    std::optional<double> sets;
+};
+struct TapCase {
+    const char* name;
+    bool precise;
+    std::vector<Tap> taps;
+};
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
+
+struct TapSeries : TapFixture, ::testing::WithParamInterface<TapCase> {};
+}  // namespace
+
+TEST_P(TapSeries, EachTapSetsTheTempoOfTheSeriesSoFar) {
+    tap.set_taptempo_precision(GetParam().precise);
+    std::vector<double> expected;
+    for (const Tap& t : GetParam().taps) {
+        taps({t.gap});
+        if (t.sets) expected.push_back(*t.sets);
+        EXPECT_EQ(tempos, expected) << "after a gap of " << t.gap;
+        EXPECT_TRUE(tap.series_open());
+    }
 }
 
-TEST_F(TapFixture, PreciseNeedsFourTaps) {
-    tap.set_taptempo_precision(true);
-    taps({0.0, 0.5, 0.6});
-    EXPECT_TRUE(tempos.empty());
-    taps({0.4});  // 0, 0.5, 1.1, 1.5
-    EXPECT_EQ(tempos, std::vector<double>{120});
-    taps({0.5});
-    EXPECT_EQ(tempos.size(), 2u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Series, TapSeries,
+    ::testing::Values(TapCase{"TwoTapsSetTheTempoAndAThirdRecomputes", false,  // the third: mean 0.6
+                              {{0.0, {}}, {0.5, 120}, {0.7, 100}}},
+                      TapCase{"PreciseNeedsFourTaps", true, {{0.0, {}}, {0.5, {}}, {0.6, {}}, {0.4, 120}, {0.5, 120}}},
+                      TapCase{"StampsZeroAndPointTwoGive299", false, {{0.0, {}}, {0.2, 299}}},
+                      TapCase{"EqualStampsKeepTheTempo", false,  // the series goes on: (0 + 0.5) / 2
+                              {{0.0, {}}, {0.0, {}}, {0.5, 240}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TapFixture, SeriesEndsTwoSecondsAfterTheLastTap) {
     tap.set_taptempo_precision(false);
@@ -154,20 +174,6 @@ TEST_F(TapFixture, SeriesEndsTwoSecondsAfterTheLastTap) {
     EXPECT_EQ(tempos.size(), 1u);
     EXPECT_EQ(tap.tap_tempo_slots().size(), 1u);
     EXPECT_GT(slot_changes, changes);
-}
-
-TEST_F(TapFixture, StampsZeroAndPointTwoGive299) {
-    tap.set_taptempo_precision(false);
-    taps({0.0, 0.2});
-    EXPECT_EQ(tempos, std::vector<double>{299});
-}
-
-TEST_F(TapFixture, EqualStampsKeepTheTempo) {
-    tap.set_taptempo_precision(false);
-    taps({0.0, 0.0});
-    EXPECT_TRUE(tempos.empty());
-    taps({0.5});  // the series goes on: (0 + 0.5) / 2
-    EXPECT_EQ(tempos, std::vector<double>{240});
 }
 
 TEST_F(TapFixture, PrecisionChangeEmptiesTheSeries) {

@@ -35,6 +35,19 @@ protected:
         list->scrollTo(list->record_model()->index(row));
         tap(list->viewport(), list->row_delegate()->view_button_rect(list->row_rect(row)).center());
     }
+    // The editor the list opens: of the record of row, or of a new record (no row).
+    template <typename Editor>
+    Editor* open_editor(LibraryListScreen* screen, std::optional<int> row) {
+        if (row) press_view(screen, *row);
+        else press(screen->add_button());
+        return open_box<Editor>(root.get());
+    }
+    // Saves what the editor holds and lets its fade run out.
+    template <typename Editor>
+    void save(Editor* editor) {
+        press(editor->action_row()->save_button());
+        settle();
+    }
     qint64 add_song(const std::string& name, Json extra = Json::object()) {
         Json data = song_data(name);
         for (const auto& [k, v] : extra.items()) data[k] = v;
@@ -116,24 +129,19 @@ TEST_F(LibraryScreensTest, ListFollowsEverySaveRenameAndDelete) {
     add_song("Bravo");
     auto* screen = open_screen<ListScreenSongs>("screen_song_list");
     // A new song takes its place in name order.
-    press(screen->add_button());
-    QPointer<PopupSongForm> popup = open_box<PopupSongForm>(root.get());
+    QPointer<PopupSongForm> popup = open_editor<PopupSongForm>(screen, std::nullopt);
     type(popup->name_input(), "alpha");
     type(popup->tempo_normal_input(), "90");
     type(popup->tempo_concert_input(), "95");
-    press(popup->action_row()->save_button());
-    settle();
+    save(popup.data());
     EXPECT_THAT(shown_names(screen), ElementsAre("alpha", "Bravo"));
     // A rename moves it.
-    press_view(screen, 0);
-    popup = open_box<PopupSongForm>(root.get());
+    popup = open_editor<PopupSongForm>(screen, 0);
     type(popup->name_input(), "charlie");
-    press(popup->action_row()->save_button());
-    settle();
+    save(popup.data());
     EXPECT_THAT(shown_names(screen), ElementsAre("Bravo", "charlie"));
     // A delete takes its row away.
-    press_view(screen, 1);
-    popup = open_box<PopupSongForm>(root.get());
+    popup = open_editor<PopupSongForm>(screen, 1);
     press(static_cast<ActionWithDeleteRow*>(popup->action_row())->delete_me_button());
     auto* confirm = open_box<ConfirmBox>(popup);
     ASSERT_NE(confirm, nullptr);
@@ -146,16 +154,13 @@ TEST_F(LibraryScreensTest, ListFollowsEverySaveRenameAndDelete) {
 
 TEST_F(LibraryScreensTest, PlaylistListFollowsTheEditor) {
     auto* screen = open_screen<ListScreenPlaylists>("screen_playlist_list");
-    press(screen->add_button());
-    QPointer<PopupPlaylistForm> popup = open_box<PopupPlaylistForm>(root.get());
+    QPointer<PopupPlaylistForm> popup = open_editor<PopupPlaylistForm>(screen, std::nullopt);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->title(), "Add playlist");
     type(popup->name_input(), "Gig");
-    press(popup->action_row()->save_button());
-    settle();
+    save(popup.data());
     EXPECT_THAT(shown_names(screen), ElementsAre("Gig"));
-    press_view(screen, 0);
-    popup = open_box<PopupPlaylistForm>(root.get());
+    popup = open_editor<PopupPlaylistForm>(screen, 0);
     EXPECT_EQ(popup->title(), "Edit playlist");
     press(popup->action_row()->delete_me_button());
     press(open_box<ConfirmBox>(popup)->ok_button());

@@ -6,13 +6,16 @@
 #include <QTest>
 #include <stdexcept>
 
+#include "appcode/const.h"
 #include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/native.h"
 #include "appcode/utils/clock.h"
 #include "appcode/views/screens/preferences_screen.h"
 #include "appcode/views/settings/settings_tab.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
+#include "utils/clickers/clicker_test_support.h"
 #include "views/app_fixture.h"
 #include "widgets/widget_fixture.h"
 
@@ -44,17 +47,7 @@ protected:
 
 TEST_F(PreferencesTest, TenRowsInTheTablesOrderShowingTheDefaults) {
     ScreenPreferences* screen = open();
-    const std::vector<std::pair<std::string, bool>> expected = {
-        {"precise_tap_tempo", false},
-        {"show_labels_on_icons", true},
-        {"force_double_tap_in_normal_mode", false},
-        {"show_dynamic_playlists", true},
-        {"enable_tempo_dial", true},
-        {"connect_footswitch_on_start", false},
-        {"android_keep_clicking", false},
-        {"enable_bt_footswitch_scan", false},
-        {"get_only_supported_footswitch", false},
-        {"legacy_clicker_engine", false}};
+    const auto& expected = DEFAULT_PREFERENCES_VALUE();
     ASSERT_EQ(screen->rows().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         PreferencesDescriptionSwitch* row = screen->rows()[i];
@@ -93,29 +86,27 @@ TEST_F(PreferencesTest, OpeningWritesNothingAndRunsNoHookWhateverIsStored) {
     }
 }
 
-struct ChangeCase {
-    const char* key;
-    bool after;  // the position after one change from the default
-};
+// A row of the defaults table: its key and its default; one change gives the other position.
+using ChangeCase = std::pair<std::string, bool>;
 
 class PreferenceChange : public PreferencesTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 // A change stores the whole dictionary, which then holds exactly that key, and runs the row's hook
 // (only that row's): captions for show_labels_on_icons, a new engine for legacy_clicker_engine.
 TEST_P(PreferenceChange, StoresExactlyItsKeyAndRunsItsHook) {
-    const ChangeCase& c = GetParam();
-    const std::string key = c.key;
+    const std::string& key = GetParam().first;
+    const bool after = !GetParam().second;
     const auto engine = app->AudioClickerClass;
     const std::string engine_name = engine->name();
     const QString caption = tile()->shown_text();
     ScreenPreferences* screen = open();
-    toggle(screen, c.key);
-    EXPECT_EQ(screen->row(c.key)->switch_state(), c.after);
-    EXPECT_EQ(screen->row(c.key)->button()->isChecked(), c.after);
-    const Json expected = Json{{key, c.after}};
+    toggle(screen, key.c_str());
+    EXPECT_EQ(screen->row(key.c_str())->switch_state(), after);
+    EXPECT_EQ(screen->row(key.c_str())->button()->isChecked(), after);
+    const Json expected = Json{{key, after}};
     EXPECT_EQ(app->preferences, expected);
     EXPECT_EQ(stored("preferences"), expected);
-    EXPECT_EQ(get_preference(key), c.after);
+    EXPECT_EQ(get_preference(key), after);
 
     if (key == "show_labels_on_icons") {
         EXPECT_EQ(tile()->shown_text(), tile()->icon());
@@ -132,14 +123,8 @@ TEST_P(PreferenceChange, StoresExactlyItsKeyAndRunsItsHook) {
     EXPECT_TRUE(errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, PreferenceChange,
-    ::testing::Values(ChangeCase{"precise_tap_tempo", true}, ChangeCase{"show_labels_on_icons", false},
-                      ChangeCase{"force_double_tap_in_normal_mode", true}, ChangeCase{"show_dynamic_playlists", false},
-                      ChangeCase{"enable_tempo_dial", false}, ChangeCase{"connect_footswitch_on_start", true},
-                      ChangeCase{"android_keep_clicking", true}, ChangeCase{"enable_bt_footswitch_scan", true},
-                      ChangeCase{"get_only_supported_footswitch", true}, ChangeCase{"legacy_clicker_engine", true}),
-    [](const auto& info) { return std::string(info.param.key); });
+INSTANTIATE_TEST_SUITE_P(Rows, PreferenceChange, ::testing::ValuesIn(DEFAULT_PREFERENCES_VALUE()),
+                         [](const auto& info) { return info.param.first; });
 
 TEST_F(PreferencesTest, EveryChangeWritesTheWholeDictionaryOfChangedKeys) {
     ScreenPreferences* screen = open();
@@ -156,14 +141,26 @@ TEST_F(PreferencesTest, EveryChangeWritesTheWholeDictionaryOfChangedKeys) {
     EXPECT_EQ(stored("preferences").value("show_labels_on_icons", false), true);
 }
 
+// The old engine is stopped, then destroyed (its module engine released), before the new one plays.
 TEST_F(PreferencesTest, ChangingTheEngineStopsARunningClick) {
+    test::FakeModule module("rytmoclicker_pa");
     auto* metronome = dynamic_cast<TabPlayable*>(hub()->tab_items().front());
     ScreenPreferences* screen = open();
     auto engine = app->AudioClickerClass;
+    auto* native = dynamic_cast<RytmoClickerNative*>(engine.get());
+    ASSERT_NE(native, nullptr);
     metronome->play_pause();  // the click runs under the open screen
     ASSERT_TRUE(metronome->play());
+    module.reset();
     toggle(screen, "legacy_clicker_engine");
     EXPECT_NE(app->AudioClickerClass, engine);
+    EXPECT_FALSE(native->has_native_engine());
+    std::vector<std::string> ends;
+    for (const std::string& call : module.calls()) {
+        const std::string op = call.substr(0, call.find(' '));
+        if (op == "stopMetronome" || op == "destroyAudio" || op == "release") ends.push_back(op);
+    }
+    EXPECT_EQ(ends, (std::vector<std::string>{"stopMetronome", "destroyAudio", "release"}));
     toggle(screen, "legacy_clicker_engine");
     EXPECT_EQ(app->AudioClickerClass->name(), engine->name());
     EXPECT_EQ(stored("preferences"), (Json{{"legacy_clicker_engine", false}}));
@@ -215,17 +212,8 @@ TEST_F(PreferencesTest, AFingerDragScrollsTheListAndFlipsNothing) {
     ASSERT_NE(row, nullptr);
     QWidget* on = row->button();
     const bool state = static_cast<QAbstractButton*>(on)->isChecked();
-    QWidget* window = on->window();
-    const QPoint from = on->mapTo(window, on->rect().center());
-    QTest::touchEvent(window, test::touch_device()).press(0, from, window);
-    for (int i = 1; i <= 12; ++i) {  // slowly, held before lifting: no flick
-        clock.advance(0.05);
-        QTest::qWait(10);
-        QTest::touchEvent(window, test::touch_device()).move(0, from - QPoint(0, 10 * i), window);
-    }
-    clock.advance(0.5);
-    QTest::touchEvent(window, test::touch_device()).release(0, from - QPoint(0, 120), window);
-    ASSERT_TRUE(test::wait_until([&] { return QScroller::scroller(scroll->viewport())->state() == QScroller::Inactive; }));
+    test::finger_drag(on, on->rect().center(), QPoint(0, -120), 12, clock);
+    ASSERT_TRUE(test::scroller_rests(scroll->viewport()));
     EXPECT_GT(bar->value(), 60);
     EXPECT_EQ(static_cast<QAbstractButton*>(on)->isChecked(), state) << "a drag flips no switch";
     EXPECT_EQ(app->preferences, stored);

@@ -2,6 +2,12 @@
 // upload, list, pick, restore, and the list's refresh.
 #include <gmock/gmock.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "appcode/backup_document.h"
 #include "appcode/forms/rows.h"
 #include "appcode/utils/text_forms.h"
@@ -156,6 +162,43 @@ TEST_F(ScreenBackupsTest, AFailedRefreshOrRestoreChangesNothing) {
 namespace rvx::test {
 namespace {
 
+// The replies of a handler held on the server until the test lets them go, one by one (all of them
+// once the holder goes, so the server can stop).
+class HeldReplies {
+public:
+    HeldReplies(LoopbackServer& server, const std::string& method, const std::string& path, CannedReply reply) {
+        server.handle(method, path, [state = state_, reply](const RecordedRequest&) {
+            std::unique_lock lock(state->mutex);
+            const int mine = state->arrived++;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->released > mine; });
+            return reply;
+        });
+    }
+    ~HeldReplies() { release(1 << 20); }
+    // Requests the server holds or held so far.
+    int arrived() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->arrived;
+    }
+    void release(int count = 1) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->released += count;
+        }
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int arrived = 0;
+        int released = 0;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 // With the program's waiting popup: leaving it cancels the request at once, so a restore that is
 // abandoned while the reply is on its way changes nothing when the reply arrives.
 TEST_F(ScreenBackupsTest, LeavingTheWaitingPopupAbandonsTheRestoreAtOnce) {
@@ -163,19 +206,24 @@ TEST_F(ScreenBackupsTest, LeavingTheWaitingPopupAbandonsTheRestoreAtOnce) {
     serve_list(R"({"a": "1"})");
     press(screen->refresh_button());
     click(screen->rows().front());
-    CannedReply late{200, R"({"backup": {"songs": [], "playlists": []}})"};
-    late.delay = std::chrono::milliseconds(400);
-    http.reply("GET", "/backups/get/1/", late);
+    HeldReplies late(http, "GET", "/backups/get/1/", CannedReply{200, R"({"backup": {"songs": [], "playlists": []}})"});
     const Json before = library();
     ASSERT_FALSE(before.at("songs").empty());
 
     enum class Leave { abort_button, touch_outside, escape };
+    int round = 0;
     for (Leave leave : {Leave::abort_button, Leave::touch_outside, Leave::escape}) {
         click(screen->download_button());
         auto* waiting = qobject_cast<WaitForResponsePopup*>(Overlay::topmost());
         ASSERT_NE(waiting, nullptr);
         ApiRequest* request = current();
         ASSERT_NE(request, nullptr);
+        QPointer<QNetworkReply> reply;
+        for (QNetworkReply* r : ServerApi::network_manager().findChildren<QNetworkReply*>())
+            if (r->url().path() == "/backups/get/1/" && !r->isFinished()) reply = r;
+        ASSERT_NE(reply, nullptr);
+        ASSERT_TRUE(wait_until([&] { return late.arrived() > round; }));  // the server is at its reply
+        ++round;
         ScopedManualClock clock;  // the fade stands still: the cancel must not wait for it
         switch (leave) {
         case Leave::abort_button:
@@ -190,7 +238,9 @@ TEST_F(ScreenBackupsTest, LeavingTheWaitingPopupAbandonsTheRestoreAtOnce) {
         }
         EXPECT_TRUE(request->is_cancelled()) << static_cast<int>(leave);
         clock.advance(1);
-        QTest::qWait(600);  // the reply has come and gone
+        late.release();
+        // Done with: aborted at once, or (were it not) finished once the reply has come and been handled.
+        ASSERT_TRUE(wait_until([&] { return !reply || reply->isFinished(); })) << static_cast<int>(leave);
         EXPECT_EQ(library(), before) << static_cast<int>(leave);
     }
 }

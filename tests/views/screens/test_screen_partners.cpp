@@ -97,17 +97,8 @@ TEST_F(ScreenPartnersTest, DraggingTheTilesScrollsThemAndOpensNothing) {
     ASSERT_GT(bar->maximum(), 0);
     ScopedManualClock clock;
     QWidget* tile = screen->tiles().at(1);
-    QWidget* window = tile->window();
-    const QPoint from = tile->mapTo(window, tile->rect().center());  // the finger, in the window
-    QTest::touchEvent(window, touch_device()).press(0, from, window);
-    for (int i = 1; i <= 20; ++i) {  // slowly, and held before lifting: no flick
-        clock.advance(0.05);
-        QTest::qWait(10);
-        QTest::touchEvent(window, touch_device()).move(0, from - QPoint(10 * i, 0), window);
-    }
-    clock.advance(0.5);
-    QTest::touchEvent(window, touch_device()).release(0, from - QPoint(200, 0), window);
-    ASSERT_TRUE(wait_until([&] { return QScroller::scroller(screen->tile_area()->viewport())->state() == QScroller::Inactive; }));
+    finger_drag(tile, tile->rect().center(), QPoint(-200, 0), 20, clock);
+    ASSERT_TRUE(scroller_rests(screen->tile_area()->viewport()));
     EXPECT_GT(bar->value(), 150);
     EXPECT_LE(bar->value(), 200);
     EXPECT_TRUE(platform.opened_urls.empty());
@@ -115,22 +106,8 @@ TEST_F(ScreenPartnersTest, DraggingTheTilesScrollsThemAndOpensNothing) {
 
     // The mouse drags back, on the tile it went down on.
     const int dragged_to = bar->value();
-    auto mouse = [&](QEvent::Type type, QPoint pos) {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, QPointF(pos), QPointF(tile->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(tile, &e);
-    };
-    const QPoint down = tile->rect().center();
-    mouse(QEvent::MouseButtonPress, down);
-    for (int i = 1; i <= 10; ++i) {
-        clock.advance(0.05);
-        QTest::qWait(10);
-        mouse(QEvent::MouseMove, down + QPoint(10 * i, 0) - QPoint(dragged_to - bar->value(), 0));
-    }
-    clock.advance(0.5);
-    mouse(QEvent::MouseButtonRelease, down);
-    ASSERT_TRUE(wait_until([&] { return QScroller::scroller(screen->tile_area()->viewport())->state() == QScroller::Inactive; }));
+    mouse_drag(tile, tile->rect().center(), QPoint(100, 0), 10, clock);
+    ASSERT_TRUE(scroller_rests(screen->tile_area()->viewport()));
     EXPECT_LT(bar->value(), dragged_to - 50);
     EXPECT_TRUE(platform.opened_urls.empty());
 
