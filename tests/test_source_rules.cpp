@@ -27,7 +27,8 @@ std::string layer_of(const QString& file) {
     if (file == "main.cpp") return "main";
     if (file.startsWith("appcode/const.")) return "const";
     if (file.startsWith("appcode/utils/") || file.startsWith("kivy_translate/kvtranslate.")) return "utils";
-    if (file.startsWith("appcode/models.") || file.startsWith("appcode/queries/")) return "data";
+    if (file.startsWith("appcode/models.") || file.startsWith("appcode/models/") || file.startsWith("appcode/queries/"))
+        return "data";
     if (is_online_service(file)) return "online";
     if (file.startsWith("appcode/widgets/")) return "widgets";
     if (file.startsWith("appcode/forms/")) return "forms";
@@ -64,10 +65,13 @@ std::string violation(const QString& file, const QString& target) {
     const bool bottom = target == "appcode/const.h" || target.startsWith("appcode/utils/") || runtime;
     const bool data = target == "appcode/models.h" || target.startsWith("appcode/queries/");
     const bool online = is_online_service(target);
+    // The parts of appcode/models/ are shared by the data layer's own files only.
+    const bool data_parts = target.startsWith("appcode/models/");
+    if (data_parts && !file.startsWith("appcode/models")) return "appcode/models/ is included by the data layer's own files only";
     if (layer == "shell") return target.startsWith("kivy_translate/") && !runtime ? "the catalogue tool is no part of the program" : "";
     if (layer == "const") return target == "appcode/const.h" || target == "appcode/utils/json.h" ? "" : "const includes only utils/json.h";
     if (layer == "utils") return bottom ? "" : "utils include only utils, const and the translation runtime";
-    if (layer == "data") return bottom || data ? "" : "models and queries include only themselves, utils and const";
+    if (layer == "data") return bottom || data || data_parts ? "" : "models and queries include only themselves, utils and const";
     if (layer == "widgets")
         return bottom || target.startsWith("appcode/widgets/") ? "" : "widgets include only widgets, utils and const";
     if (layer == "online")
@@ -182,6 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"appcode/const.h", "appcode/utils/main_app.h", false},
         RuleCase{"appcode/queries/song.cpp", "appcode/models.h", true},
         RuleCase{"appcode/models.cpp", "appcode/utils/misc.h", true},
+        RuleCase{"appcode/models/values.cpp", "appcode/models/internal.h", true},
+        RuleCase{"appcode/models/statements.cpp", "appcode/queries/song.h", true},
+        RuleCase{"appcode/models/records.cpp", "appcode/widgets/lists.h", false},
+        RuleCase{"appcode/queries/song.cpp", "appcode/models/internal.h", false},
+        RuleCase{"appcode/api.cpp", "appcode/models/internal.h", false},
+        RuleCase{"appcode/main_app_init.cpp", "appcode/models/internal.h", false},
         RuleCase{"appcode/queries/song.cpp", "appcode/widgets/lists.h", false},
         RuleCase{"appcode/widgets/buttons.cpp", "appcode/const.h", true},
         RuleCase{"appcode/widgets/lists.cpp", "appcode/queries/song.h", false},
