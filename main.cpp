@@ -4,6 +4,7 @@
 #include <QSysInfo>
 #include <QWidget>
 
+#include "appcode/main_app_init.h"
 #include "appcode/utils/close_signals.h"
 #include "appcode/utils/input_panel.h"
 #include "appcode/utils/main_app.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     set_requested_log_level(startup.debug_log_level);
 
     MainApp app;
+    install_application_shell(app);
     app.debug = startup.debug;
     app.device = startup.device;
     app.version = VERSION;

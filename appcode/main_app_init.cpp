@@ -1,4 +1,7 @@
-// The application's initialisation chain, its re-initialisation operations and its events.
+// The application shell: the whole program behind MainApp (its AppShell), with the initialisation
+// chain, the stages that read the database, the root window and the window of a failed start.
+#include "appcode/main_app_init.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -16,6 +19,7 @@
 #include "appcode/models.h"
 #include "appcode/queries/setting.h"
 #include "appcode/queries/user.h"
+#include "appcode/utils/app_shell.h"
 #include "appcode/utils/clickers/base.h"
 #include "appcode/utils/close_signals.h"
 #include "appcode/utils/clickers/get_best_clicker.h"
@@ -244,55 +248,114 @@ std::vector<HubScreen::TabSpec> default_hub_tabs() {
         {Icon::settings, "Settings", [] { return new SettingsTabbedPanelItem(); }},
     };
 }
-}  // namespace
 
-QWidget* MainApp::build() {
-    title = "Rytmovex";
-    _init_app();
-    auto* sm_widget = qobject_cast<ScreenManager*>(sm.data());
+Json dict_or_empty(const Json& value) { return value.is_object() && !value.empty() ? value : Json::object(); }
+
+// The secondary screens, by the names they are opened with.
+void register_screens() {
+    ScreenPreferences::register_screen();
+    ScreenPlatform::register_screen();
+    ScreenAbout::register_screen();
+    ScreenPartners::register_screen();
+    ScreenBackups::register_screen();
+    ListScreenSongs::register_screen();
+    ListScreenPlaylists::register_screen();
+    ScreenFootswitchConfiguration::register_screen();
+}
+
+// The whole program behind one MainApp.
+class ApplicationShell final : public AppShell {
+public:
+    explicit ApplicationShell(MainApp& app) : app_(app) {}
+
+    QWidget* build() override;
+    int run(const std::function<void(QWidget&)>& prepare_window) override;
+    void init_app() override;
+    void cleanups_on_exit() override;
+    void init_preferences() override;
+    void init_online_account() override;
+    bool is_user_logged_in() const override;
+    void init_translations(const std::string& lang) override;
+    void init_footswitch() override;
+    void disconnect_footswitch() override;
+    void init_clickers() override;
+    void init_screens() override;
+    void on_screen_locked() override;
+
+    bool show_error(const QString& title, const QString& message) override {
+        if (!error_box_) return false;
+        error_box_(title, message);
+        return true;
+    }
+    bool show_not_logged_in() override {
+        if (!not_logged_in_box_) return false;
+        not_logged_in_box_();
+        return true;
+    }
+    bool show_login_popup(const QString& title) override {
+        if (!login_popup_) return false;
+        login_popup_(title);
+        return true;
+    }
+    QObject* open_waiting_popup(QObject* request) override { return waiting_popup_ ? waiting_popup_(request) : nullptr; }
+
+private:
+    MainApp& app_;
+    // The toolkit's boxes over the root window, made by build().
+    MainApp::ErrorPresenter error_box_;
+    MainApp::NotLoggedInPresenter not_logged_in_box_;
+    MainApp::LoginPopupPresenter login_popup_;
+    MainApp::WaitingPopupFactory waiting_popup_;
+};
+
+QWidget* ApplicationShell::build() {
+    app_.title = "Rytmovex";
+    init_app();
+    auto* sm_widget = qobject_cast<ScreenManager*>(app_.sm.data());
     sm_widget->set_current("hub");
-    auto* root = new RootWindow(this);
-    root->setWindowTitle(title);
-    if (!icon.isEmpty()) root->setWindowIcon(QIcon(icon));
+    auto* root = new RootWindow(&app_);
+    root->setWindowTitle(app_.title);
+    if (!app_.icon.isEmpty()) root->setWindowIcon(QIcon(app_.icon));
     sm_widget->setParent(root);
     sm_widget->setGeometry(root->rect());
-    main_root = root;
-    install_error_box(root);
-    install_not_logged_in_box(root);
-    install_waiting_popup(root);
-    install_login_popup(root);
-    connect(this, &MainApp::screen_locked_changed, this, [this](bool) { on_screen_locked(); });
+    app_.main_root = root;
+    error_box_ = error_box_over(root);
+    not_logged_in_box_ = not_logged_in_box_over(root);
+    waiting_popup_ = waiting_popup_over(root);
+    login_popup_ = login_popup_over(root);
+    QObject::connect(&app_, &MainApp::screen_locked_changed, &app_, [app = &app_](bool) { app->on_screen_locked(); });
     return root;
 }
 
-void MainApp::_init_app() {
+void ApplicationShell::init_app() {
     g_cleanup_registered = true;
-    temp_dir = prepare_temp_dir();
-    if (user_data_dir.isEmpty()) user_data_dir = rvx::user_data_dir();
-    QDir().mkpath(user_data_dir);
-    initialize_connection_to_db(user_data_dir);
-    queries_settings = std::make_shared<SettingQueries>();
-    queries_settings->init_if_empty();
+    app_.temp_dir = prepare_temp_dir();
+    if (app_.user_data_dir.isEmpty()) app_.user_data_dir = rvx::user_data_dir();
+    QDir().mkpath(app_.user_data_dir);
+    initialize_connection_to_db(app_.user_data_dir);
+    app_.queries_settings = std::make_shared<SettingQueries>();
+    app_.queries_settings->init_if_empty();
     validate_database();
-    queries_settings->fix_if_needed();
-    settings = queries_settings->load_settings();
-    _init_preferences();
-    _init_colors();
-    _init_online_account();
+    app_.queries_settings->fix_if_needed();
+    app_.settings = app_.queries_settings->load_settings();
+    init_preferences();
+    app_._init_colors();
+    init_online_account();
     std::string lang = "EN";
-    if (settings.contains("lang") && settings["lang"].is_string()) lang = settings["lang"].get<std::string>();
-    _init_translations(lang);
-    _init_footswitch();
-    _init_clickers();
-    _init_disabled_features();
-    _init_screens();
-    _show_debug_info();
+    if (app_.settings.contains("lang") && app_.settings["lang"].is_string())
+        lang = app_.settings["lang"].get<std::string>();
+    init_translations(lang);
+    init_footswitch();
+    init_clickers();
+    app_._init_disabled_features();
+    init_screens();
+    app_._show_debug_info();
 }
 
-int MainApp::run(const std::function<void(QWidget&)>& prepare_window) {
+int ApplicationShell::run(const std::function<void(QWidget&)>& prepare_window) {
     // Installed first: a request that arrives while the state is built is served by the event loop.
-    install_close_on_signals([this]() {
-        if (main_root) main_root->close();
+    install_close_on_signals([app = &app_]() {
+        if (app->main_root) app->main_root->close();
     });
     for (;;) {
         std::optional<StartupFailure> failure;
@@ -305,21 +368,21 @@ int MainApp::run(const std::function<void(QWidget&)>& prepare_window) {
         }
         int status = 1;
         if (!failure) {
-            main_root->show();
+            app_.main_root->show();
             status = QApplication::exec();
         }
-        autostart_footswitch_event.cancel();
+        app_.autostart_footswitch_event.cancel();
         // The footswitch thread stops before any widget goes.
         if (g_cleanup_registered) cleanups_on_exit();
-        delete main_root.data();
+        delete app_.main_root.data();
         if (!failure) return status;
         // A chain that failed after making the screen manager, before the root took it.
-        if (sm && !sm->parent()) delete sm.data();
+        if (app_.sm && !app_.sm->parent()) delete app_.sm.data();
         // On the kiosk nobody reads standard error: the reason stays on screen until answered.
         while (failure) {
-            StartupFailureWindow window(*this, *failure);
+            StartupFailureWindow window(app_, *failure);
             if (prepare_window) prepare_window(window);
-            main_root = &window;  // a close request (SIGTERM, SIGINT) closes it too
+            app_.main_root = &window;  // a close request (SIGTERM, SIGINT) closes it too
             window.exec();
             if (!window.set_aside_chosen()) return 1;
             failure = set_aside_damaged_database();
@@ -328,12 +391,12 @@ int MainApp::run(const std::function<void(QWidget&)>& prepare_window) {
     }
 }
 
-void MainApp::cleanups_on_exit() {
+void ApplicationShell::cleanups_on_exit() {
     g_cleanup_registered = false;
     try {
-        if (footswitch) {
+        if (app_.footswitch) {
             debug_print("closing footswitch connection");
-            footswitch->disconnect();
+            app_.footswitch->disconnect();
         }
     } catch (const std::exception& e) {
         print_line(e.what());
@@ -345,191 +408,77 @@ void MainApp::cleanups_on_exit() {
     }
 }
 
-// A footswitch counts as configured when its settings hold a non-empty label.
-static bool footswitch_configured(const Json& settings) {
-    auto it = settings.find("label");
-    return it != settings.end() && it->is_string() && !it->get<std::string>().empty();
+void ApplicationShell::init_preferences() {
+    app_.preferences = dict_or_empty(app_.queries_settings->get_setting("preferences"));
 }
 
-static Json dict_or_empty(const Json& value) { return value.is_object() && !value.empty() ? value : Json::object(); }
+void ApplicationShell::init_online_account() { app_.user_data = UserQueries().get_data(); }
 
-void MainApp::_init_preferences() { preferences = dict_or_empty(queries_settings->get_setting("preferences")); }
+bool ApplicationShell::is_user_logged_in() const { return app_.user_data && app_.user_data->logged_in(); }
 
-void MainApp::_init_colors() {
-    ColorPallet pallet;
-    pallet.red = QColor::fromRgbF(1, 0, 0, 1);
-    pallet.yellow = QColor::fromRgbF(0.8f, 0.8f, 0, 1);
-    pallet.green = QColor::fromRgbF(0, 1, 0, 1);
-    const char* table[4][2] = {{"#000000", "#222222"}, {"#246528", "#3D7C41"},
-                               {"#9E854D", "#FFAB00"}, {"#8F4D4F", "#D50100"}};
-    for (int strength = 0; strength < 4; ++strength)
-        pallet.dots[strength] = DotColors{QColor(table[strength][0]), QColor(table[strength][1])};
-    color_pallet = pallet;
-}
-
-void MainApp::_init_online_account() { user_data = UserQueries().get_data(); }
-
-bool MainApp::is_user_logged_in() const { return user_data && user_data->logged_in(); }
-
-void MainApp::_init_translations(const std::string& requested) {
+void ApplicationShell::init_translations(const std::string& requested) {
     std::string lang = requested;
     if (!ChoicesLanguageEnum::is_member(lang)) {
         print_line("unsupported language... fallback to EN");
         lang = "EN";
     }
     Trans::switch_language(lang);
+    app_.settings["lang"] = lang;
     if (Trans::kv_translations.empty()) Trans::kv_translations = kv_translation_ids();
-    Trans::refresh_translations();
+    app_.set_trans(Trans::translation_table());
     reset_all_labels();
 }
 
-void MainApp::_init_footswitch() {
-    footswitch_settings = dict_or_empty(queries_settings->get_setting("footswitch_settings"));
-    footswitch = init_footswitch();
-    debug_print("FOOTSWITCH SETTINGS", footswitch_settings);
-    if (get_preference("connect_footswitch_on_start").value_or(false) && footswitch_configured(footswitch_settings)) {
+void ApplicationShell::init_footswitch() {
+    app_.footswitch_settings = dict_or_empty(app_.queries_settings->get_setting("footswitch_settings"));
+    app_.footswitch = rvx::init_footswitch();  // the driver maker, not this stage
+    debug_print("FOOTSWITCH SETTINGS", app_.footswitch_settings);
+    if (get_preference("connect_footswitch_on_start").value_or(false) &&
+        footswitch_configured(app_.footswitch_settings)) {
         debug_print("autoconnect footswitch");
-        autostart_footswitch_event =
-            Clock::instance().schedule_interval([this]() { _reconnect_footswitch(true); }, 2.0, this);
+        app_.autostart_footswitch_event = Clock::instance().schedule_interval(
+            [app = &app_]() { app->_reconnect_footswitch(true); }, 2.0, &app_);
     }
 }
 
-void MainApp::_reconnect_footswitch(bool autostart, bool connect_now) {
-    if (!footswitch_configured(footswitch_settings)) {
-        debug_print("footswitch not configured");
-        // Choosing no footswitch closes an open one.
-        if (!autostart && !connect_now && footswitch && footswitch->connected) footswitch->disconnect();
-        return;
-    }
-    if (autostart && footswitch && footswitch->connected) {
-        // The start-up attempt never closes a connection the user made meanwhile.
-        autostart_footswitch_event.cancel();
-        autostart_footswitch_event = ClockEvent();
-        return;
-    }
-    if (footswitch && footswitch->connected) footswitch->disconnect();
-    footswitch = init_footswitch();
-    footswitch->silent = autostart;
-    if (autostart || connect_now) footswitch->start();
-    if (autostart && autostart_footswitch_event) {
-        autostart_footswitch_event.cancel();
-        autostart_footswitch_event = ClockEvent();
-    }
+void ApplicationShell::disconnect_footswitch() {
+    app_.footswitch_settings = dict_or_empty(app_.queries_settings->get_setting("footswitch_settings"));
+    if (app_.footswitch) app_.footswitch->disconnect();
 }
 
-void MainApp::_disconnect_footswitch() {
-    footswitch_settings = dict_or_empty(queries_settings->get_setting("footswitch_settings"));
-    if (footswitch) footswitch->disconnect();
-}
-
-void MainApp::_init_clickers() {
+void ApplicationShell::init_clickers() {
     debug_print("initializing clickers");
-    audio_preferences = dict_or_empty(queries_settings->get_setting("sound_settings"));
-    set_visual_clicker(nullptr);
-    if (AudioClickerClass) {
-        AudioClickerClass->stop();
-        AudioClickerClass->destroy();
-        AudioClickerClass.reset();
+    app_.audio_preferences = dict_or_empty(app_.queries_settings->get_setting("sound_settings"));
+    app_.set_visual_clicker(nullptr);
+    if (app_.AudioClickerClass) {
+        app_.AudioClickerClass->stop();
+        app_.AudioClickerClass->destroy();
+        app_.AudioClickerClass.reset();
     }
-    AudioClickerClass = get_best_clicker();
+    app_.AudioClickerClass = get_best_clicker();
 }
 
-bool MainApp::rebuild_clickers(const std::function<void()>& undo) {
-    try {
-        _init_clickers();
-        return true;
-    } catch (const std::exception& e) {
-        const QString reason = QString::fromStdString(e.what());
-        debug_print(e.what());
-        // A choice that cannot be built must not stay stored: it would fail at every start.
-        try {
-            if (undo) undo();
-        } catch (const std::exception& undo_error) {
-            debug_print(undo_error.what());
-        }
-        try {
-            _init_clickers();
-        } catch (const std::exception& again) {
-            // The previous set-up fails now too: the program keeps a click through the fallback engine.
-            debug_print(again.what());
-            AudioClickerClass = LegacyClicker::create();
-        }
-        show_error(reason);
-        return false;
-    }
-}
-
-void MainApp::_init_disabled_features() {
-    disabled_features.clear();
-    if (device != "android" && device != "ios") disabled_features.push_back("rate_app");
-    if (device == "ios") {
-        disabled_features.push_back("footswitch");
-        disabled_features.push_back("donations");
-        disabled_features.push_back("register");
-    }
-}
-
-// The secondary screens, by the names they are opened with.
-static void register_screens() {
-    ScreenPreferences::register_screen();
-    ScreenPlatform::register_screen();
-    ScreenAbout::register_screen();
-    ScreenPartners::register_screen();
-    ScreenBackups::register_screen();
-    ListScreenSongs::register_screen();
-    ListScreenPlaylists::register_screen();
-    ScreenFootswitchConfiguration::register_screen();
-}
-
-void MainApp::_init_screens() {
+void ApplicationShell::init_screens() {
     register_screens();
     auto* manager = new ScreenManager();
-    sm = manager;
+    app_.sm = manager;
     manager->add_widget(new HubScreen("hub", default_hub_tabs()));
 }
 
-void MainApp::_show_debug_info() {
-    const std::string user_dir = "user_dir " + user_data_dir.toStdString();
-    const std::string program_dir = "app_dir " + (app_dir.isEmpty() ? QCoreApplication::applicationDirPath() : app_dir).toStdString();
-    debug_print(user_dir);
-    debug_print(program_dir);
-    print_line(user_dir);
-    print_line(program_dir);
-}
-
-bool MainApp::on_pause() {
-    if (device == "android" && !get_preference("android_keep_clicking").value_or(false)) {
-        if (auto* tab = dynamic_cast<TabPlayable*>(current_tab())) tab->play_pause(true);
-    }
-    return true;
-}
-
-void MainApp::on_resume() {
-    if (device == "android") layout_fixes_after_restore();
-}
-
-void MainApp::layout_fixes_after_restore() {
-    if (device == "android") Platform::instance().run_on_ui_thread([]() { Platform::instance().hide_system_bars(); });
-}
-
-bool MainApp::on_request_close() {
-    if (AudioClickerClass) {
-        AudioClickerClass->stop();
-        AudioClickerClass->destroy();
-    }
-    return false;
-}
-
-void MainApp::on_screen_locked() {
-    if (screen_locked()) {
-        auto* lock = new ScreenLock(main_root);
-        pop = lock;
+void ApplicationShell::on_screen_locked() {
+    if (app_.screen_locked()) {
+        auto* lock = new ScreenLock(app_.main_root);
+        app_.pop = lock;
         lock->open();
     } else {
-        if (auto* lock = qobject_cast<ScreenLock*>(pop.data())) lock->dismiss();
-        if (auto* tab = dynamic_cast<TabLockable*>(lock_caller.data())) tab->lock_toggle();
-        lock_caller = nullptr;
+        if (auto* lock = qobject_cast<ScreenLock*>(app_.pop.data())) lock->dismiss();
+        if (auto* tab = dynamic_cast<TabLockable*>(app_.lock_caller.data())) tab->lock_toggle();
+        app_.lock_caller = nullptr;
     }
 }
+
+}  // namespace
+
+void install_application_shell(MainApp& app) { app.install_shell(std::make_unique<ApplicationShell>(app)); }
 
 }  // namespace rvx

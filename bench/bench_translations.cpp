@@ -5,7 +5,6 @@
 #include <QDir>
 #include <filesystem>
 
-#include "appcode/utils/main_app.h"
 #include "kivy_translate/kvtranslate.h"
 #include "translations/kv_translations.h"
 
@@ -23,14 +22,13 @@ void BM_switch_language(benchmark::State& state) {
 }
 BENCHMARK(BM_switch_language);
 
-void BM_refresh_translations(benchmark::State& state) {
+void BM_translation_table(benchmark::State& state) {
     enter_build_folder();
-    rvx::MainApp app;
     rvx::Trans::switch_language("DE");
     rvx::Trans::kv_translations = rvx::kv_translation_ids();
-    for (auto _ : state) rvx::Trans::refresh_translations();
+    for (auto _ : state) benchmark::DoNotOptimize(rvx::Trans::translation_table());
 }
-BENCHMARK(BM_refresh_translations);
+BENCHMARK(BM_translation_table);
 
 void BM_lookup(benchmark::State& state) {
     enter_build_folder();

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "appcode/utils/main_app.h"
-
 namespace rvx {
 
 void TransDict::insert(const QString& id, const QString& text) {
@@ -104,8 +102,13 @@ QString full_locale_name(const QString& code) {
 }
 
 using Chain = std::vector<std::shared_ptr<const Trans::Catalogue>>;
+// The language in force: its code as switched to and its catalogues.
+struct Current {
+    std::string language;
+    Chain chain;
+};
 // Read on any thread (show_error translates on the main thread, but texts may be built off it).
-std::atomic<std::shared_ptr<const Chain>> g_chain;
+std::atomic<std::shared_ptr<const Current>> g_current;
 
 }  // namespace
 
@@ -194,37 +197,34 @@ std::vector<std::shared_ptr<const Trans::Catalogue>> Trans::load_catalogues(cons
 }
 
 void Trans::switch_language(const std::string& language) {
-    // Load before anything changes: a code without a readable catalogue leaves the language in
-    // force and its setting as they were.
-    auto chain = std::make_shared<const Chain>(load_catalogues(language));
-    if (auto* app = MainApp::get_running_app()) app->settings["lang"] = language;
-    g_chain.store(std::move(chain));
+    // Load before anything changes: a code without a readable catalogue leaves the language in force.
+    auto current = std::make_shared<const Current>(Current{language, load_catalogues(language)});
+    g_current.store(std::move(current));
 }
 
-void Trans::refresh_translations() {
+std::shared_ptr<const TransDict> Trans::translation_table() {
     auto table = std::make_shared<TransDict>();
     for (const auto& id : kv_translations) table->insert(id, _(id));
-    if (auto* app = MainApp::get_running_app()) app->set_trans(std::move(table));
+    return table;
 }
 
 QString Trans::_(const QString& id) {
-    const auto chain = g_chain.load();
-    if (!chain) return id;
-    for (const auto& catalogue : *chain) {
+    const auto current = g_current.load();
+    if (!current) return id;
+    for (const auto& catalogue : current->chain) {
         if (const QString* text = catalogue->find(id)) return *text;
     }
     return id;
 }
 
 std::string Trans::get_current_language() {
-    auto* app = MainApp::get_running_app();
-    if (!app || !app->settings.contains("lang") || !app->settings["lang"].is_string()) return {};
-    return app->settings["lang"].get<std::string>();
+    const auto current = g_current.load();
+    return current ? current->language : std::string();
 }
 
 std::vector<std::shared_ptr<const Trans::Catalogue>> Trans::catalogues() {
-    const auto chain = g_chain.load();
-    return chain ? *chain : Chain{};
+    const auto current = g_current.load();
+    return current ? current->chain : Chain{};
 }
 
 }  // namespace rvx

@@ -43,21 +43,23 @@ private:
 };
 
 // Translation runtime over the gettext catalogues of the domain "kivyapp" in "locale/" (relative
-// to the working folder).
+// to the working folder). It knows nothing of the application: its callers keep what they need of it.
 class Trans {
 public:
     static inline const QString DOMAIN = QStringLiteral("kivyapp");
 
     // Loads the catalogue of language ("EN", "PL", "DE"; any case) and makes it current. Throws
     // TranslationError when no catalogue is found or one cannot be read; then nothing changes:
-    // the previous language, its `_` and the setting "lang" stay in force.
+    // the previous language and its `_` stay in force. The caller stores the code it keeps
+    // (MainApp::_init_translations: the setting "lang").
     static void switch_language(const std::string& language);
-    // Builds a new TransDict over kv_translations and puts it into MainApp.trans.
-    static void refresh_translations();
+    // A new TransDict over kv_translations in the current language, for the caller to publish
+    // (MainApp::set_trans).
+    static std::shared_ptr<const TransDict> translation_table();
     // The text of id in the current language, or id itself (also before the first switch).
     static QString _(const QString& id);
     static QString _(const char* id) { return _(QString::fromUtf8(id)); }
-    // The setting "lang" of the running application; empty when none is set.
+    // The code of the language in force, as it was switched to; empty before the first switch.
     static std::string get_current_language();
     // The message ids offered to the widgets, in order.
     static std::vector<QString> kv_translations;

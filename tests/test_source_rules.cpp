@@ -1,6 +1,6 @@
 // Rules of docs/ARCHITECTURE.md checked on the program's sources: the include rules ("Build and
-// layers") on every #include, the one writer of printed lines and warnings, and the one parse of
-// JSON text.
+// layers") on every #include, every method defined in its class's layer, the one writer of printed
+// lines and warnings, and the one parse of JSON text.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,11 @@ bool is_online_service(const QString& file) {
 
 // The layer of a source file (a path from the project root), or "" for files outside the rules.
 std::string layer_of(const QString& file) {
-    if (file == "appcode/main_app_init.cpp") return "shell";
+    if (file.startsWith("appcode/main_app_init.")) return "shell";
     if (file == "main.cpp") return "main";
     if (file.startsWith("appcode/const.")) return "const";
-    if (file.startsWith("appcode/utils/") || file.startsWith("kivy_translate/kvtranslate.")) return "utils";
+    if (file.startsWith("kivy_translate/kvtranslate.")) return "runtime";
+    if (file.startsWith("appcode/utils/")) return "utils";
     if (file.startsWith("appcode/models.") || file.startsWith("appcode/models/") || file.startsWith("appcode/queries/"))
         return "data";
     if (is_online_service(file)) return "online";
@@ -70,6 +73,7 @@ std::string violation(const QString& file, const QString& target) {
     if (data_parts && !file.startsWith("appcode/models")) return "appcode/models/ is included by the data layer's own files only";
     if (layer == "shell") return target.startsWith("kivy_translate/") && !runtime ? "the catalogue tool is no part of the program" : "";
     if (layer == "const") return target == "appcode/const.h" || target == "appcode/utils/json.h" ? "" : "const includes only utils/json.h";
+    if (layer == "runtime") return runtime ? "" : "the translation runtime includes only itself";
     if (layer == "utils") return bottom ? "" : "utils include only utils, const and the translation runtime";
     if (layer == "data") return bottom || data || data_parts ? "" : "models and queries include only themselves, utils and const";
     if (layer == "widgets")
@@ -90,7 +94,8 @@ std::string violation(const QString& file, const QString& target) {
         return "";
     }
     if (layer == "translations") return runtime || target.startsWith("translations/") ? "" : "translations include only the runtime";
-    if (layer == "main") return bottom ? "" : "main.cpp includes only utils and const";
+    if (layer == "main")
+        return bottom || target == "appcode/main_app_init.h" ? "" : "main.cpp includes only utils, const and the shell's header";
     return "";
 }
 
@@ -180,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"appcode/utils/misc.cpp", "appcode/queries/setting.h", false},
         RuleCase{"appcode/utils/misc.cpp", "appcode/views/hub.h", false},
         RuleCase{"appcode/utils/misc.cpp", "translations/kv_translations.h", false},
-        RuleCase{"kivy_translate/kvtranslate.cpp", "appcode/utils/main_app.h", true},
+        RuleCase{"kivy_translate/kvtranslate.cpp", "appcode/utils/main_app.h", false},
+        RuleCase{"kivy_translate/kvtranslate.cpp", "kivy_translate/kvtranslate.h", true},
+        RuleCase{"kivy_translate/kvtranslate.h", "appcode/const.h", false},
         RuleCase{"kivy_translate/kvtranslate.cpp", "appcode/widgets/buttons.h", false},
         RuleCase{"appcode/const.cpp", "appcode/utils/json.h", true},
         RuleCase{"appcode/const.h", "appcode/utils/main_app.h", false},
@@ -217,10 +224,88 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"appcode/main_app_init.cpp", "kivy_translate/kivy_translate.h", false},
         RuleCase{"main.cpp", "appcode/utils/startup.h", true},
         RuleCase{"main.cpp", "appcode/views/hub.h", false},
+        RuleCase{"main.cpp", "appcode/main_app_init.h", true},
+        RuleCase{"appcode/utils/main_app.cpp", "appcode/main_app_init.h", false},
+        RuleCase{"appcode/forms/popups/popup_online_account.cpp", "appcode/main_app_init.h", false},
+        RuleCase{"appcode/views/hub.cpp", "appcode/main_app_init.h", false},
+        RuleCase{"appcode/main_app_init.cpp", "appcode/main_app_init.h", true},
         RuleCase{"translations/kv_translations.cpp", "kivy_translate/kvtranslate.h", true},
         RuleCase{"translations/kv_translations.cpp", "appcode/utils/main_app.h", false},
         RuleCase{"appcode/utils/clickers/pa.cpp", "base.h", false},
         RuleCase{"appcode/widgets/buttons.cpp", "../utils/misc.h", false}));
+
+// A class's methods are defined in the layer that declares it: one defined above its declaration
+// would be a function of a lower layer that calls into a higher one.
+struct Source {
+    QString file;  // from the project root
+    QString text;
+};
+
+// "file:line: Class::method" for every out-of-class definition whose class no file of the
+// definition's layer declares (a name declared by several files counts for each of their layers).
+// Definitions stand at the start of a line, as namespace-scope code does here.
+std::string methods_defined_outside_their_layer(const std::vector<Source>& sources) {
+    // A body opens before any ';', or the line goes on (bases on the next line); "class X;" is none.
+    static const QRegularExpression declaration(R"(^\s*(?:class|struct)\s+(\w+)\b(?:[^;{]*\{|[^;]*$))");
+    // The qualified name before the line's first '(': the head of a definition, not a call in its body.
+    static const QRegularExpression definition(R"(^(?![\s#/])[^(]*?\b(\w+)(?:<[^<>()]*>)?::(~?\w+)\s*\()");
+    std::map<QString, std::set<std::string>> declared_in;
+    for (const Source& s : sources) {
+        for (const QString& line : s.text.split('\n')) {
+            const auto m = declaration.match(line);
+            if (m.hasMatch()) declared_in[m.captured(1)].insert(layer_of(s.file));
+        }
+    }
+    std::string found;
+    for (const Source& s : sources) {
+        const std::string layer = layer_of(s.file);
+        const QStringList lines = s.text.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].trimmed().endsWith(';')) continue;
+            const auto m = definition.match(lines[i]);
+            if (!m.hasMatch()) continue;
+            const auto it = declared_in.find(m.captured(1));  // namespaces are declared by no class
+            if (it == declared_in.end() || it->second.count(layer)) continue;
+            found += s.file.toStdString() + ":" + std::to_string(i + 1) + ": " +
+                     (m.captured(1) + "::" + m.captured(2)).toStdString() + "\n";
+        }
+    }
+    return found;
+}
+
+TEST(Layers, MethodsAreDefinedInTheLayerOfTheirClass) {
+    std::vector<Source> sources;
+    for (const QString& rel : program_files()) {
+        QFile f(rvx::test::source_dir() + "/" + rel);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << rel.toStdString();
+        sources.push_back({rel, QString::fromUtf8(f.readAll())});
+    }
+    ASSERT_GT(sources.size(), 100u);
+    EXPECT_EQ(methods_defined_outside_their_layer(sources), "");
+}
+
+TEST(Layers, MethodsDefinedAboveTheirClassAreFound) {
+    const std::vector<Source> sources = {
+        {"appcode/utils/main_app.h",
+         "namespace rvx {\nclass MainApp : public QObject {\n    void build();\n    int run();\n};\n"
+         "struct Pair { int a; };\nclass Forward;\n}\n"},
+        {"appcode/utils/main_app.cpp", "MainApp::MainApp() {}\nint MainApp::run() { return 0; }\n"},
+        {"appcode/main_app_init.h", "class Shell final : public AppShell,\n                    public QObject {\n};\n"},
+        {"appcode/main_app_init.cpp",
+         "QWidget* MainApp::build() {\n    return nullptr;\n}\n"   // above its class: found
+         "QWidget* Shell::build() { return MainApp::get_running_app()->build(); }\n"  // its own class
+         "bool is_open() { return MainApp::get_running_app() != nullptr; }\n"  // no method
+         "void models_detail::run(int x) {}\n"                      // a namespace, no class
+         "    app->build();\n"                                      // a call in a body
+         "void Forward::go() {}\n"                                  // a class only declared ahead
+         "#define CALL MainApp::run()\n"},
+        {"appcode/views/hub.cpp", "template <class T>\nvoid Pair<T>::swap(int) {}\nMainApp::~MainApp() {}\n"},
+    };
+    EXPECT_EQ(methods_defined_outside_their_layer(sources),
+              "appcode/main_app_init.cpp:1: MainApp::build\n"
+              "appcode/views/hub.cpp:2: Pair::swap\n"
+              "appcode/views/hub.cpp:3: MainApp::~MainApp\n");
+}
 
 // Printed lines go through debug_print / print_line and warnings through print_warning
 // (appcode/utils/misc.cpp, the one writer); nothing else of the program writes to the streams.

@@ -2,9 +2,16 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <stdexcept>
 
+#include "appcode/utils/app_shell.h"
+#include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/legacy.h"
 #include "appcode/utils/decorators.h"
+#include "appcode/utils/footswitch/base.h"
+#include "appcode/utils/footswitch/init_footswitch.h"
 #include "appcode/utils/misc.h"
+#include "appcode/utils/platform.h"
 #include "appcode/utils/tab_protocol.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -75,21 +82,24 @@ void MainApp::set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMess
 }
 
 QObject* MainApp::open_waiting_popup(QObject* request) {
-    return waiting_popup_factory_ ? waiting_popup_factory_(request) : nullptr;
+    if (waiting_popup_factory_) return waiting_popup_factory_(request);
+    return shell_ ? shell_->open_waiting_popup(request) : nullptr;
 }
 
 void MainApp::show_not_logged_in() {
     if (not_logged_in_presenter_) {
         not_logged_in_presenter_();
-    } else {
+    } else if (!shell_ || !shell_->show_not_logged_in()) {
         debug_print("not logged in");
     }
 }
 
 bool MainApp::show_login_popup(const QString& title) {
-    if (!login_popup_presenter_) return false;
-    login_popup_presenter_(title);
-    return true;
+    if (login_popup_presenter_) {
+        login_popup_presenter_(title);
+        return true;
+    }
+    return shell_ && shell_->show_login_popup(title);
 }
 
 void MainApp::show_error(const QString& message) {
@@ -97,10 +107,137 @@ void MainApp::show_error(const QString& message) {
         const QString title = Trans::_("Errors");
         if (error_presenter_) {
             error_presenter_(title, message);
-        } else {
+        } else if (!shell_ || !shell_->show_error(title, message)) {
             print_warning((title + ": " + message).toStdString());
         }
     });
+}
+
+// ---- the shell's stages ---------------------------------------------------------------------------
+
+void MainApp::install_shell(std::unique_ptr<AppShell> shell) { shell_ = std::move(shell); }
+
+AppShell& MainApp::shell() const {
+    if (!shell_) throw std::logic_error("the application has no shell: install_application_shell() makes it one");
+    return *shell_;
+}
+
+QWidget* MainApp::build() { return shell().build(); }
+int MainApp::run(const std::function<void(QWidget&)>& prepare_window) { return shell().run(prepare_window); }
+void MainApp::_init_app() { shell().init_app(); }
+void MainApp::cleanups_on_exit() { shell().cleanups_on_exit(); }
+void MainApp::_init_preferences() { shell().init_preferences(); }
+void MainApp::_init_online_account() { shell().init_online_account(); }
+bool MainApp::is_user_logged_in() const { return shell().is_user_logged_in(); }
+void MainApp::_init_translations(const std::string& lang) { shell().init_translations(lang); }
+void MainApp::_init_footswitch() { shell().init_footswitch(); }
+void MainApp::_disconnect_footswitch() { shell().disconnect_footswitch(); }
+void MainApp::_init_clickers() { shell().init_clickers(); }
+void MainApp::_init_screens() { shell().init_screens(); }
+void MainApp::on_screen_locked() { shell().on_screen_locked(); }
+
+// ---- the stages of the application's own state ---------------------------------------------------
+
+void MainApp::_init_colors() {
+    ColorPallet pallet;
+    pallet.red = QColor::fromRgbF(1, 0, 0, 1);
+    pallet.yellow = QColor::fromRgbF(0.8f, 0.8f, 0, 1);
+    pallet.green = QColor::fromRgbF(0, 1, 0, 1);
+    const char* table[4][2] = {{"#000000", "#222222"}, {"#246528", "#3D7C41"},
+                               {"#9E854D", "#FFAB00"}, {"#8F4D4F", "#D50100"}};
+    for (int strength = 0; strength < 4; ++strength)
+        pallet.dots[strength] = DotColors{QColor(table[strength][0]), QColor(table[strength][1])};
+    color_pallet = pallet;
+}
+
+void MainApp::_reconnect_footswitch(bool autostart, bool connect_now) {
+    if (!footswitch_configured(footswitch_settings)) {
+        debug_print("footswitch not configured");
+        // Choosing no footswitch closes an open one.
+        if (!autostart && !connect_now && footswitch && footswitch->connected) footswitch->disconnect();
+        return;
+    }
+    if (autostart && footswitch && footswitch->connected) {
+        // The start-up attempt never closes a connection the user made meanwhile.
+        autostart_footswitch_event.cancel();
+        autostart_footswitch_event = ClockEvent();
+        return;
+    }
+    if (footswitch && footswitch->connected) footswitch->disconnect();
+    footswitch = init_footswitch();
+    footswitch->silent = autostart;
+    if (autostart || connect_now) footswitch->start();
+    if (autostart && autostart_footswitch_event) {
+        autostart_footswitch_event.cancel();
+        autostart_footswitch_event = ClockEvent();
+    }
+}
+
+bool MainApp::rebuild_clickers(const std::function<void()>& undo) {
+    try {
+        _init_clickers();
+        return true;
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromStdString(e.what());
+        debug_print(e.what());
+        // A choice that cannot be built must not stay stored: it would fail at every start.
+        try {
+            if (undo) undo();
+        } catch (const std::exception& undo_error) {
+            debug_print(undo_error.what());
+        }
+        try {
+            _init_clickers();
+        } catch (const std::exception& again) {
+            // The previous set-up fails now too: the program keeps a click through the fallback engine.
+            debug_print(again.what());
+            AudioClickerClass = LegacyClicker::create();
+        }
+        show_error(reason);
+        return false;
+    }
+}
+
+void MainApp::_init_disabled_features() {
+    disabled_features.clear();
+    if (device != "android" && device != "ios") disabled_features.push_back("rate_app");
+    if (device == "ios") {
+        disabled_features.push_back("footswitch");
+        disabled_features.push_back("donations");
+        disabled_features.push_back("register");
+    }
+}
+
+void MainApp::_show_debug_info() {
+    const std::string user_dir = "user_dir " + user_data_dir.toStdString();
+    const std::string program_dir = "app_dir " + (app_dir.isEmpty() ? QCoreApplication::applicationDirPath() : app_dir).toStdString();
+    debug_print(user_dir);
+    debug_print(program_dir);
+    print_line(user_dir);
+    print_line(program_dir);
+}
+
+bool MainApp::on_pause() {
+    if (device == "android" && !get_preference("android_keep_clicking").value_or(false)) {
+        if (auto* tab = dynamic_cast<TabPlayable*>(current_tab())) tab->play_pause(true);
+    }
+    return true;
+}
+
+void MainApp::on_resume() {
+    if (device == "android") layout_fixes_after_restore();
+}
+
+void MainApp::layout_fixes_after_restore() {
+    if (device == "android") Platform::instance().run_on_ui_thread([]() { Platform::instance().hide_system_bars(); });
+}
+
+bool MainApp::on_request_close() {
+    if (AudioClickerClass) {
+        AudioClickerClass->stop();
+        AudioClickerClass->destroy();
+    }
+    return false;
 }
 
 MainApp::WaitingPopupFactory MainApp::exchange_waiting_popup_factory(WaitingPopupFactory factory) {

@@ -22,6 +22,7 @@ class QStackedWidget;
 
 namespace rvx {
 
+class AppShell;
 class TransDict;
 class RytmoClickerBase;
 class VisualClicker;
@@ -120,36 +121,49 @@ public:
     Json partners_cached;               // the partner list of this run; null until one was shown
     // Opens the waiting popup of a web request over the root window and returns it (an object
     // offering WaitingPopupView, utils/network/request.h). request is the CancellableRequest it
-    // waits for, nullptr when nothing was sent. The toolkit's WaitForResponsePopup, installed by the
-    // shell (install_waiting_popup); unset, the result is nullptr and outcomes are debug lines.
+    // waits for, nullptr when nothing was sent. The toolkit's WaitForResponsePopup, from the shell
+    // once it has built the window; before that the result is nullptr and outcomes are debug lines.
     QObject* open_waiting_popup(QObject* request);
-    // The account record exists and holds a token and a non-empty user name.
+    // The account record exists and holds a token and a non-empty user name (shell).
     bool is_user_logged_in() const;
     // Opens the not-logged-in box (its "Log in" leads to the login popup): the toolkit's
-    // NotLoggedInBox, installed by the shell (install_not_logged_in_box); a debug line while none is set.
+    // NotLoggedInBox, from the shell once it has built the window; a debug line before that.
     void show_not_logged_in();
     // Opens the login popup titled title over the root window: what the not-logged-in box's
-    // "Log in" runs. Installed by the shell (install_login_popup); false while none is set.
+    // "Log in" runs. From the shell once it has built the window; false before that.
     bool show_login_popup(const QString& title);
 
-    // Application lifecycle (defined with the initialisation chain).
-    // Builds the state and the root window; throws when a stage fails.
+    // The whole program behind the operations marked "shell" below: install_application_shell()
+    // (appcode/main_app_init.h) installs it when the application is made, before anything else of
+    // it runs. Without one those operations throw std::logic_error.
+    void install_shell(std::unique_ptr<AppShell> shell);
+
+    // Application lifecycle.
+    // Builds the state and the root window; throws when a stage fails (shell).
     QWidget* build();
-    // build(), prepare and show the window, run the event loop, clean up; the process exit status.
+    // build(), prepare and show the window, run the event loop, clean up; the process exit status
+    // (shell).
     int run(const std::function<void(QWidget&)>& prepare_window = {});
+    // The start-up chain over the database and the screens (shell).
     void _init_app();
+    // Closes the footswitch and removes the temporary folder, once per start-up chain (shell).
     void cleanups_on_exit();
     void _show_debug_info();
+    // The stored preferences (shell).
     void _init_preferences();
     void _init_colors();
+    // Reads the account record anew (shell).
     void _init_online_account();
-    // Switches to lang; a failing switch leaves the previous language in force and throws.
+    // Switches to lang and stores it as settings["lang"]; a failing switch leaves the previous
+    // language in force and throws (shell).
     void _init_translations(const std::string& lang);
+    // The stored footswitch settings, a new driver and the start-up auto-connect (shell).
     void _init_footswitch();
     void _reconnect_footswitch(bool autostart = false, bool connect_now = false);
+    // Reads the stored footswitch settings anew and closes the driver (shell).
     void _disconnect_footswitch();
     // Stops and destroys the click engine and builds the one get_best_clicker() chooses for the
-    // stored sample set; nothing is caught.
+    // stored sample set; nothing is caught (shell).
     void _init_clickers();
     // _init_clickers() after a change of the engine's set-up (sample set, engine preference). When the
     // new engine cannot be built, undo takes the change back (in memory and stored), the engine of
@@ -157,11 +171,13 @@ public:
     // shown and the result is false.
     bool rebuild_clickers(const std::function<void()>& undo);
     void _init_disabled_features();
+    // The registered screens and the screen manager with the hub (shell).
     void _init_screens();
     bool on_pause();
     void on_resume();
     void layout_fixes_after_restore();
     bool on_request_close();
+    // Opens or closes the screen lock as screen_locked says (shell).
     void on_screen_locked();
     // Overrides of the chain's inputs for tests: the per-user folder and the program folder.
     QString app_dir;
@@ -169,9 +185,9 @@ public:
     // Shows message (already translated) in the application's error box; any thread.
     void show_error(const QString& message);
 
-    // The presenters above. The shell's installers set them for good (install_error_box,
-    // install_not_logged_in_box, install_waiting_popup, install_login_popup); a test replaces one
-    // for its lifetime with the guard beside it.
+    // The presenters above come from the shell. A test replaces one for its lifetime with the guard
+    // beside it; the toolkit's own over a window of the test are error_box_over(root) and its
+    // neighbours (widgets/prompt_box.h, forms/popups/popup_login_form.h).
     using WaitingPopupFactory = std::function<QObject*(QObject* request)>;
     using NotLoggedInPresenter = std::function<void()>;
     using LoginPopupPresenter = std::function<void(const QString& title)>;
@@ -183,10 +199,7 @@ private:
     NotLoggedInPresenter exchange_not_logged_in_presenter(NotLoggedInPresenter presenter);
     LoginPopupPresenter exchange_login_popup_presenter(LoginPopupPresenter presenter);
     ErrorPresenter exchange_error_presenter(ErrorPresenter presenter);
-    friend void install_waiting_popup(QWidget* root);
-    friend void install_not_logged_in_box(QWidget* root);
-    friend void install_login_popup(QWidget* root);
-    friend void install_error_box(QWidget* root);
+    AppShell& shell() const;
 
 public:
     using ScopedWaitingPopupFactory =
@@ -203,6 +216,7 @@ signals:
     void last_captured_midi_message_changed(std::shared_ptr<const RytmoMidiMessage> message);
 
 private:
+    // A test's presenters, which come before the shell's.
     WaitingPopupFactory waiting_popup_factory_;
     NotLoggedInPresenter not_logged_in_presenter_;
     LoginPopupPresenter login_popup_presenter_;
@@ -214,6 +228,7 @@ private:
     std::atomic<std::shared_ptr<const TransDict>> trans_;
     mutable std::mutex captured_mutex_;
     std::shared_ptr<const RytmoMidiMessage> last_captured_midi_message_;
+    std::unique_ptr<AppShell> shell_;  // last: it goes first
 };
 
 using ScopedWaitingPopupFactory = MainApp::ScopedWaitingPopupFactory;

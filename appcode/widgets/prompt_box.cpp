@@ -50,11 +50,9 @@ QString errors_message(const Json& errors) {
     return message;
 }
 
-void install_error_box(QWidget* root) {
-    MainApp* app = MainApp::get_running_app();
-    if (!app) return;
+MainApp::ErrorPresenter error_box_over(QWidget* root) {
     QPointer<QWidget> target(root);
-    app->exchange_error_presenter([target](const QString& title, const QString& message) {
+    return [target](const QString& title, const QString& message) {
         if (!target) return;
         Json errors = Json::object();
         errors[""] = message.toStdString();
@@ -63,30 +61,26 @@ void install_error_box(QWidget* root) {
             if (shown->is_open() && !shown->is_closing() && shown->text() == title && shown->errors() == errors) return;
         auto* box = new ErrorsBoxMainScreen(title, errors, target);
         box->open(target);
-    });
+    };
 }
 
-void install_not_logged_in_box(QWidget* root) {
-    MainApp* app = MainApp::get_running_app();
-    if (!app) return;
+MainApp::NotLoggedInPresenter not_logged_in_box_over(QWidget* root) {
     QPointer<QWidget> target(root);
-    app->exchange_not_logged_in_presenter([target] {
+    return [target] {
         if (!target) return;
         auto* box = new NotLoggedInBox(target);
         box->open(target);
-    });
+    };
 }
 
-void install_waiting_popup(QWidget* root) {
-    MainApp* app = MainApp::get_running_app();
-    if (!app) return;
+MainApp::WaitingPopupFactory waiting_popup_over(QWidget* root) {
     QPointer<QWidget> target(root);
-    app->exchange_waiting_popup_factory([target](QObject* request) -> QObject* {
+    return [target](QObject* request) -> QObject* {
         if (!target) return nullptr;
         auto* popup = new WaitForResponsePopup(request, target);
         popup->open(target);
         return popup;
-    });
+    };
 }
 
 // A grey panel with a light outline, holding the box's children in one column.

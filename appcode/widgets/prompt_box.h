@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appcode/utils/json.h"
+#include "appcode/utils/main_app.h"
 #include "appcode/utils/network/request.h"
 #include "appcode/widgets/overlay.h"
 
@@ -22,16 +23,16 @@ class Image;
 // "key:\n" + the items one per line + "\n" for a list. Nothing is translated.
 QString errors_message(const Json& errors);
 
-// Makes ErrorsBoxMainScreen the application's error box: MainApp::show_error then shows its
-// message in a new box over root.
-void install_error_box(QWidget* root);
-
-// Makes NotLoggedInBox the application's not-logged-in box: MainApp::show_not_logged_in (what the
-// require_logged_user guard calls) then opens a new one over root.
-void install_not_logged_in_box(QWidget* root);
-// Makes WaitForResponsePopup the waiting popup of web requests: MainApp::open_waiting_popup then
-// opens a new one over root for each request (and for each notice sent without one).
-void install_waiting_popup(QWidget* root);
+// The application's boxes over root, as the shell presents them (and a test, through the guards of
+// MainApp). The error box: a new ErrorsBoxMainScreen with the message of MainApp::show_error, none
+// while the same error's box is up.
+MainApp::ErrorPresenter error_box_over(QWidget* root);
+// The not-logged-in box: a new NotLoggedInBox for each MainApp::show_not_logged_in (what the
+// require_logged_user guard calls).
+MainApp::NotLoggedInPresenter not_logged_in_box_over(QWidget* root);
+// The waiting popup of web requests: a new WaitForResponsePopup for each MainApp::open_waiting_popup
+// (each request, and each notice sent without one).
+MainApp::WaitingPopupFactory waiting_popup_over(QWidget* root);
 
 // The grey panel with a light outline that holds a prompt box's children in one column.
 class PromptPanel;

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <set>
 
-#include "appcode/utils/main_app.h"
 #include "kivy_translate/kvtranslate.h"
 #include "kivy_translate/l10n_helpers.h"
 #include "support/test_support.h"
@@ -132,14 +131,11 @@ public:
     }
 };
 
-// A failing switch leaves the language in force: its texts, its table and the setting "lang".
+// A failing switch leaves the language in force: its texts, its tables and its code.
 TEST_P(SwitchFailure, LeavesThePreviousLanguageInForce) {
-    MainApp app;
     add({"en", kEn});
     Trans::switch_language("EN");
     Trans::kv_translations = {"Close", "close"};
-    Trans::refresh_translations();
-    const auto table = app.trans();
 
     GetParam().prepare(*this);
     try {
@@ -151,10 +147,9 @@ TEST_P(SwitchFailure, LeavesThePreviousLanguageInForce) {
             EXPECT_STREQ(e.what(), "[Errno 2] No translation file found for domain: 'kivyapp'");
         }
     }
-    EXPECT_EQ(app.settings["lang"], "EN");
     EXPECT_EQ(Trans::get_current_language(), "EN");
     EXPECT_EQ(Trans::_("Close"), "Close EN");
-    EXPECT_EQ(app.trans(), table);
+    EXPECT_EQ((*Trans::translation_table())["Close"], "Close EN");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,29 +189,26 @@ INSTANTIATE_TEST_SUITE_P(
                     EIO}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LocaleFolder, SwitchRecordsTheCodeThenRefreshBuildsANewTableInTheNewLanguage) {
-    MainApp app;
+TEST_F(LocaleFolder, SwitchRecordsTheCodeThenANewTableIsInTheNewLanguage) {
     add({"en", kEn});
     add({"pl", kPl});
 
     Trans::switch_language("EN");
     Trans::kv_translations = {"Close", "Songs"};
-    Trans::refresh_translations();
-    const auto english = app.trans();
+    const auto english = Trans::translation_table();
     ASSERT_TRUE(english);
     EXPECT_EQ((*english)["Close"], "Close EN");
     EXPECT_EQ((*english)["Songs"], "Songs");
     EXPECT_EQ((*english)["Settings"], TransDict::MISSING);
 
     Trans::switch_language("PL");
-    EXPECT_EQ(app.settings["lang"], "PL");
-    EXPECT_EQ(app.trans(), english) << "the table changes only on refresh";
-    Trans::refresh_translations();
-    EXPECT_NE(app.trans(), english);
-    EXPECT_EQ((*app.trans())["Close"], "Zamknij");
+    EXPECT_EQ(Trans::get_current_language(), "PL");
+    const auto polish = Trans::translation_table();
+    EXPECT_NE(polish, english);
+    EXPECT_EQ((*polish)["Close"], "Zamknij");
     EXPECT_EQ((*english)["Close"], "Close EN") << "a published table is never altered";
     std::vector<QString> order;
-    for (const auto& e : app.trans()->entries()) order.push_back(e.first);
+    for (const auto& e : polish->entries()) order.push_back(e.first);
     EXPECT_EQ(order, Trans::kv_translations);
 }
 
@@ -236,7 +228,6 @@ TEST(TransDictTest, KeepsInsertionOrderAndReadsMissingIdsAsMarkerWithoutAddingTh
 
 // The table is loaded once, in the language of its first use, and holds the ids in order.
 TEST_F(LocaleFolder, MessageIdTableIsLoadedOnceInTheStartUpLanguage) {
-    MainApp app;
     add({"pl", {{"Logout", "Wyloguj"}, {"Close", "Zamknij"}}});
     add({"de", {{"Logout", "Abmelden"}}});
     Trans::switch_language("PL");
@@ -253,11 +244,11 @@ TEST_F(LocaleFolder, MessageIdTableIsLoadedOnceInTheStartUpLanguage) {
 
     Trans::switch_language("DE");
     Trans::kv_translations = kv_translation_ids();
-    Trans::refresh_translations();
+    const auto german = Trans::translation_table();
     EXPECT_EQ(kv_translations().front().second, "Wyloguj");
-    EXPECT_EQ((*app.trans())["Logout"], "Abmelden");
-    EXPECT_EQ((*app.trans())["Close"], "Close") << "an id the catalogue lacks reads as itself";
-    EXPECT_EQ((*app.trans())["Configure training"], "???????");
+    EXPECT_EQ((*german)["Logout"], "Abmelden");
+    EXPECT_EQ((*german)["Close"], "Close") << "an id the catalogue lacks reads as itself";
+    EXPECT_EQ((*german)["Configure training"], "???????");
 }
 
 }  // namespace

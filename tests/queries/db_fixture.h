@@ -1,9 +1,11 @@
 #pragma once
-// A real database file in a temporary folder, with a running application in debug mode.
+// A real database file in a temporary folder, with a running application in debug mode (its
+// shell installed, nothing built).
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "appcode/main_app_init.h"
 #include "appcode/models.h"
 #include "appcode/queries/queries.h"
 #include "appcode/utils/main_app.h"
@@ -16,6 +18,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         app = std::make_unique<MainApp>();
+        install_application_shell(*app);
         app->debug = true;
         initialize_connection_to_db(dir.path());
     }

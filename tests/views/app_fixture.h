@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "appcode/main_app_init.h"
 #include "appcode/queries/setting.h"
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/main_app.h"
@@ -32,6 +33,7 @@ protected:
         set_density(1.0);
         modules.emplace(RVX_FAKE_CLICKER_DIR);
         app = std::make_unique<MainApp>();
+        install_application_shell(*app);
         app->device = device;
         static int n = 0;
         app->user_data_dir = sandbox_dir() + QString("/app-%1").arg(++n);

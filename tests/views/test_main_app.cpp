@@ -10,6 +10,7 @@
 #include <QTest>
 #include <thread>
 
+#include "appcode/main_app_init.h"
 #include "appcode/queries/setting.h"
 #include "appcode/queries/song.h"
 #include "appcode/utils/clickers/modules.h"
@@ -56,6 +57,7 @@ class AppTest : public ::testing::Test {
 protected:
     void build(bool debug = false) {
         app = std::make_unique<MainApp>();
+        install_application_shell(*app);
         app->debug = debug;
         app->device = "linux";
         app->user_data_dir = fresh_dir("u");
@@ -191,6 +193,7 @@ TEST_F(AppTest, StartAgainstAnOldDatabaseAddsTheMissingColumnAndKeepsTheRows) {
     {
         test::StdoutCapture out;
         app = std::make_unique<MainApp>();
+        install_application_shell(*app);
         app->debug = true;
         app->device = "linux";
         app->user_data_dir = dir;

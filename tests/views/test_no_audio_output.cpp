@@ -28,7 +28,7 @@ protected:
         setenv("PULSE_SERVER", "unix:/nonexistent/rvx-pulse", 1);  // read when Qt first looks for a server
         if (make_sound_player()->has_output()) GTEST_SKIP() << "an audio output exists here";
         build();
-        install_error_box(root);  // the program's own error box, not the fixture's recorder
+        error_presenter.reset();  // the program's own error box, not the fixture's recorder
     }
     // The error boxes on show (not fading out).
     std::vector<ErrorsBoxMainScreen*> boxes() {

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <memory>
 
+#include "appcode/main_app_init.h"
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/widgets/buttons.h"
@@ -25,6 +26,7 @@ TEST(SoundPreviews, APressInTheBuiltProgramSoundsOnTheOutput) {
 
     const ScopedModuleFolder modules(test::build_dir());
     MainApp app;
+    install_application_shell(app);
     app.device = "linux";
     app.user_data_dir = test::sandbox_dir() + "/previews";
     std::unique_ptr<QWidget> root(app.build());

@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 
+#include "appcode/main_app_init.h"
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/clock.h"
 #include "appcode/utils/main_app.h"
@@ -75,6 +76,7 @@ FailedStart run_failing_start(QSize size, const QString& user_dir,
                               const std::function<void(QWidget&, ErrorsBox&)>& end) {
     FailedStart r;
     MainApp app;
+    install_application_shell(app);
     app.device = "linux";
     app.user_data_dir = user_dir;
     QPointer<QWidget> shown;

@@ -7,8 +7,8 @@
 
 #include "api_fixture.h"
 #include "appcode/utils/clock.h"
-#include "appcode/utils/decorators.h"
 #include "appcode/utils/metrics.h"
+#include "appcode/utils/require_logged_user.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/small_widgets.h"
@@ -47,8 +47,8 @@ protected:
         set_font_scale(1.0);
         window.resize(800, 360);
         show_and_wait(&window);
-        install_not_logged_in_box(&window);
-        install_waiting_popup(&window);
+        login_box.emplace(*app, not_logged_in_box_over(&window));
+        real_popups.emplace(*app, waiting_popup_over(&window));
     }
     void TearDown() override {
         for (auto* overlay : window.findChildren<Overlay*>()) delete overlay;
@@ -75,6 +75,8 @@ protected:
 
     ScopedManualClock clock;
     QWidget window;
+    std::optional<ScopedNotLoggedInPresenter> login_box;
+    std::optional<ScopedWaitingPopupFactory> real_popups;  // in place of the fixture's recorder
 };
 
 // Every way of leaving a popup, and whether it fades first.

@@ -209,7 +209,7 @@ TEST_F(PromptTest, ClosingABoxMovesTheFocusToNothingBeneath) {
 }
 
 TEST_F(PromptTest, ShowErrorOpensTheMainScreenBoxWhichClosesOnlyFromItsButton) {
-    install_error_box(&form);
+    const ScopedErrorPresenter error_box(*app, error_box_over(&form));
     app->show_error("Cannot connect footswitch");
     ErrorsBoxMainScreen* box = nullptr;
     ASSERT_TRUE(rvx::test::wait_until([&] { return (box = form.findChild<ErrorsBoxMainScreen*>()) != nullptr; }));
@@ -234,7 +234,7 @@ TEST_F(PromptTest, ShowErrorOpensTheMainScreenBoxWhichClosesOnlyFromItsButton) {
 
 // A press repeated while its error box is up (play with no audio output) stacks no second box.
 TEST_F(PromptTest, AnErrorToldAgainWhileItsBoxIsUpAddsNoBox) {
-    install_error_box(&form);
+    const ScopedErrorPresenter error_box(*app, error_box_over(&form));
     auto open_boxes = [&] {
         int n = 0;
         for (auto* box : form.findChildren<ErrorsBoxMainScreen*>()) n += box->is_open() && !box->is_closing();

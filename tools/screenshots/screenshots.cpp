@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "appcode/main_app_init.h"
 #include "appcode/queries/playlist.h"
 #include "appcode/queries/song.h"
 #include "appcode/forms/drop_down.h"
@@ -100,6 +101,7 @@ QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& 
         if (file.open(QIODevice::WriteOnly)) file.write(database);
     }
     MainApp app;
+    install_application_shell(app);
     app.device = size.width() < 800 ? "raspberry" : "linux";
     app.user_data_dir = home.path();
     QImage image;

@@ -115,13 +115,11 @@ PopupLoginForm* open_login_popup(const QString& title, QWidget* target) {
     return popup;
 }
 
-void install_login_popup(QWidget* root) {
-    MainApp* app = MainApp::get_running_app();
-    if (!app) return;
+MainApp::LoginPopupPresenter login_popup_over(QWidget* root) {
     QPointer<QWidget> over(root);
-    app->exchange_login_popup_presenter([over](const QString& title) {
+    return [over](const QString& title) {
         if (over) open_login_popup(title, over);
-    });
+    };
 }
 
 }  // namespace rvx

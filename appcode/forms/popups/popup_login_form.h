@@ -4,6 +4,7 @@
 #include "appcode/api.h"
 #include "appcode/forms/mixins.h"
 #include "appcode/forms/rows.h"
+#include "appcode/utils/main_app.h"
 #include "appcode/widgets/overlay.h"
 
 class QVBoxLayout;
@@ -58,8 +59,8 @@ private:
 
 // Opens a new login popup titled title over target (nullptr: the root window).
 PopupLoginForm* open_login_popup(const QString& title, QWidget* target = nullptr);
-// Makes PopupLoginForm the application's login popup: the not-logged-in box's "Log in"
-// (MainApp::show_login_popup) then opens a new one over root.
-void install_login_popup(QWidget* root);
+// The application's login popup over root, as the shell presents it: a new PopupLoginForm for
+// each "Log in" of the not-logged-in box (MainApp::show_login_popup).
+MainApp::LoginPopupPresenter login_popup_over(QWidget* root);
 
 }  // namespace rvx

@@ -15,4 +15,9 @@ std::shared_ptr<FootswitchBase> init_footswitch() {
     return std::make_shared<rtmidi::FootswitchMidiUSB>();
 }
 
+bool footswitch_configured(const Json& settings) {
+    auto it = settings.find("label");
+    return it != settings.end() && it->is_string() && !it->get<std::string>().empty();
+}
+
 }  // namespace rvx

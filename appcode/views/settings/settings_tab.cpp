@@ -8,7 +8,7 @@
 #include "appcode/forms/popups/popup_online_account.h"
 #include "appcode/forms/popups/popup_select_click_sound.h"
 #include "appcode/forms/popups/popup_select_language.h"
-#include "appcode/utils/decorators.h"
+#include "appcode/utils/require_logged_user.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/views/screen_helper.h"

@@ -6,7 +6,7 @@
 #include "appcode/forms/inputs.h"
 #include "appcode/forms/popups/popup_login_form.h"
 #include "appcode/forms/rows.h"
-#include "appcode/utils/decorators.h"
+#include "appcode/utils/require_logged_user.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/small_widgets.h"
 #include "online_ui_fixture.h"
@@ -140,8 +140,8 @@ namespace {
 
 // The guarded tiles' way in: the not-logged-in box, its "Log in", the login, then the account.
 TEST_F(OnlineUiTest, TheLoginBoxLeadsToTheLoginPopupAndALoginOpensTheGuardedAction) {
-    install_not_logged_in_box(root);
-    install_login_popup(root);
+    const ScopedNotLoggedInPresenter login_box(*app, not_logged_in_box_over(root));
+    const ScopedLoginPopupPresenter login_popup(*app, login_popup_over(root));
     http.reply("POST", "/login/", CannedReply{200, std::string(R"({"device": {"owner": "anna", "token": ")") + kToken + "\"}}"});
     int opened = 0;
     auto account_tile = require_logged_user([&] { ++opened; });

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "appcode/forms/popups/popup_online_account.h"
-#include "appcode/utils/decorators.h"
+#include "appcode/utils/require_logged_user.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "online_ui_fixture.h"

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "appcode/main_app_init.h"
 #include "appcode/models.h"
-#include "appcode/utils/decorators.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/network/android.h"
 #include "appcode/utils/network/network.h"
+#include "appcode/utils/require_logged_user.h"
 #include "support/android_network.h"
 
 namespace rvx {
@@ -47,6 +48,7 @@ TEST(IsNetworkEnabled, AndroidWithoutAHostBridgeHasNoNetwork) {
 
 class LoggedUserGuard : public ::testing::Test {
 protected:
+    LoggedUserGuard() { install_application_shell(app); }  // the account record's check is the shell's
     void account(std::optional<QString> username, bool token) {
         User user;
         user.id = 1;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "appcode/forms/rows.h"
+#include "appcode/main_app_init.h"
 #include "appcode/queries/setting.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/footswitch/rtmidi.h"
@@ -133,6 +134,7 @@ TEST(FootswitchEndToEnd, ChosenAndMappedOnScreenThePedalStartsTheClick) {
 
     // The program as it starts, on a fresh per-user folder.
     MainApp app;
+    install_application_shell(app);
     app.device = "linux";
     app.user_data_dir = fresh_dir();
     std::unique_ptr<QWidget> root(app.build());

@@ -202,7 +202,7 @@ private:
 // With the program's waiting popup: leaving it cancels the request at once, so a restore that is
 // abandoned while the reply is on its way changes nothing when the reply arrives.
 TEST_F(ScreenBackupsTest, LeavingTheWaitingPopupAbandonsTheRestoreAtOnce) {
-    install_waiting_popup(root);
+    const ScopedWaitingPopupFactory real_popups(*app, waiting_popup_over(root));
     serve_list(R"({"a": "1"})");
     press(screen->refresh_button());
     click(screen->rows().front());
