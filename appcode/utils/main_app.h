@@ -125,9 +125,9 @@ public:
     // Opens the not-logged-in box (its "Log in" leads to the login popup): the toolkit's
     // NotLoggedInBox, installed by the shell (install_not_logged_in_box).
     std::function<void()> not_logged_in_presenter;
-    // Opens the login popup titled title over the root window: what the not-logged-in box's
-    // "Log in" runs. Set by the application shell; unset, "Log in" only closes the box.
-    std::function<void(const QString& title)> login_popup_presenter;
+    // Opens the login popup titled title_id (a message id) over the root window: what the
+    // not-logged-in box's "Log in" runs. Set by the application shell; unset, "Log in" only closes the box.
+    std::function<void(const QString& title_id)> login_popup_presenter;
     // The account record exists and holds a token and a non-empty user name.
     bool is_user_logged_in() const;
     // Runs not_logged_in_presenter (a debug line while none is set).

@@ -6,16 +6,15 @@
 #include <optional>
 #include <vector>
 
-#include "appcode/forms/mixins.h"
-#include "appcode/forms/popups/openers.h"
+#include "appcode/forms/popups/record_editor.h"
 #include "appcode/forms/popups/swap_pick.h"
 #include "appcode/forms/rows.h"
 #include "appcode/queries/playlist.h"
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
 #include "appcode/widgets/lists.h"
-#include "appcode/widgets/overlay.h"
 #include "appcode/widgets/prompt_box.h"
+#include "kivy_translate/kvtranslate.h"
 
 class QVBoxLayout;
 
@@ -152,25 +151,22 @@ private:
 
 // The full-window popup in which a playlist is created, named, filled with songs, ordered and
 // deleted. Its songs are shown by the song-order list; the add button opens the song chooser over
-// it; in edit mode the rows' swap and remove buttons act. After a successful save or delete it
-// closes and asks the opener (an ElementsShower) to reload its list; a save or delete that fails,
-// or that the database refuses, is reported in the popup, which stays open as it was.
-class PopupPlaylistForm : public Overlay,
-                          public PopupFormMixin,
-                          public ActionWithDeleteRowHost,
-                          public SongOrderHandler,
-                          public SongsChooserOwner {
+// it; in edit mode the rows' swap and remove buttons act.
+class PopupPlaylistForm : public RecordEditor, public SongOrderHandler, public SongsChooserOwner {
     Q_OBJECT
 public:
-    using PopupFormMixin::data;  // not QWidget's own
-    // data: the stored playlist's field map (id included), empty for a new playlist.
-    PopupPlaylistForm(QWidget* w_root, const Json& data, const QString& title);
+    static constexpr RecordTexts texts{N_("Cannot add playlist"), N_("Cannot delete playlist"),
+                                       N_("The playlist no longer exists"), "playlist"};
+
+    // data: the stored playlist's field map (id included), empty for a new playlist; title_id: the
+    // message id of the title.
+    PopupPlaylistForm(QWidget* w_root, const Json& data, const QString& title_id);
 
     static inline const PlaylistQueries playlist_queries{};
     static inline const SongQueries song_queries{};
 
-    void open();
-    void draw_form();
+    // Shows the editor as RecordEditor does, then the stored song order.
+    void open() override;
     void assign_all_inputs();
     void _load_songs_to_list();
 
@@ -188,14 +184,6 @@ public:
     void remove_song(int position) override;
     std::vector<qint64> get_song_order_for_save() const;
 
-    void save_form(bool force_update);
-    void save_form() override { save_form(false); }
-    void delete_me(bool confirmed);
-    void delete_me() override { delete_me(false); }
-    void dismiss() override { Overlay::dismiss(); }
-    std::optional<long long> obj_idx() const override { return obj_idx_; }
-
-    QString title() const { return title_; }
     FormTextInput* name_input() const { return name_input_; }
     RVSongOrderList* rv() const { return rv_; }
     SymbolButton* add_song_button() const { return add_song_button_; }
@@ -203,17 +191,17 @@ public:
     ActionWithDeleteRow* action_row() const { return action_row_; }
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
+    void draw_form() override;
+    void add_values(Json& values) const override;
+    std::optional<qint64> id_named(const QString& name) const override;
+    std::optional<qint64> create(const Json& values) const override;
+    std::optional<qint64> update(std::optional<qint64> target, const Json& values) const override;
+    bool remove() override;
 
 private:
     void on_song_list();
     void on_edit_mode();
-    void show_failure(const QString& what, const QString& reason);
-    void reload_opener();
 
-    QPointer<QWidget> w_root_;
-    std::optional<long long> obj_idx_;
-    QString title_;
     std::vector<Json> song_list_;
     bool edit_mode_ = false;
     SwapPick swap_;

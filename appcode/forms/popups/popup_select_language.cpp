@@ -1,14 +1,12 @@
 #include "appcode/forms/popups/popup_select_language.h"
 
-#include <exception>
-
 #include "appcode/queries/setting.h"
 #include "appcode/utils/main_app.h"
-#include "appcode/utils/misc.h"
 
 namespace rvx {
 
-PopupSelectLanguage::PopupSelectLanguage(const QString& title, QWidget* parent) : SelectionPopup(title, 1, parent) {
+PopupSelectLanguage::PopupSelectLanguage(const QString& title_id, QWidget* parent)
+    : SelectionPopup(title_id, 1, parent) {
     setObjectName(QStringLiteral("popup_select_language_form"));
     selector()->setObjectName(QStringLiteral("popup_language_form_selector_layout"));
     if (const MainApp* app = MainApp::get_running_app()) {
@@ -24,20 +22,12 @@ void PopupSelectLanguage::draw_elements() {
     }
 }
 
-void PopupSelectLanguage::save_form() {
-    selected_key = selected_value(selected_key);
-    MainApp* app = MainApp::get_running_app();
-    try {
-        // Stored only once the switch has succeeded: a code whose catalogue cannot be loaded would
-        // otherwise end every later start.
-        if (app) app->_init_translations(selected_key.toStdString());
-        SettingQueries().update_settings(Json{{"lang", selected_key.toStdString()}});
-    } catch (const std::exception& e) {
-        debug_print(e.what());
-        if (app) app->show_error(QString::fromStdString(e.what()));
-        return;
-    }
-    dismiss();
+bool PopupSelectLanguage::store_choice() {
+    // Stored only once the switch has succeeded: a code whose catalogue cannot be loaded would
+    // otherwise end every later start.
+    if (MainApp* app = MainApp::get_running_app()) app->_init_translations(selected_key.toStdString());
+    SettingQueries().update_settings(Json{{"lang", selected_key.toStdString()}});
+    return true;
 }
 
 }  // namespace rvx

@@ -1,0 +1,82 @@
+#pragma once
+// The base of the song and playlist editors: saving with "Overwrite?", deleting with "Delete?",
+// and the error boxes of a write that fails.
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+#include "appcode/forms/mixins.h"
+#include "appcode/forms/popups/titled_popup.h"
+#include "appcode/forms/rows.h"
+#include "appcode/utils/json.h"
+
+namespace rvx {
+
+// What an editor says of its kind of record (message ids, but for `kind`).
+struct RecordTexts {
+    const char* cannot_save;    // the key of the error box of a failed save, printed as "Failed <id>"
+    const char* cannot_delete;  // the key of the error box of a failed delete
+    const char* gone;           // the reason shown when the record is no longer stored
+    const char* kind;           // the record's name in debug lines ("song")
+};
+
+// A full-window editor of one stored record (or of a new one), opened over its opener's window.
+// Save validates the form, asks "Overwrite?" before taking the name of another record and stores;
+// delete asks "Delete?" and deletes. A write that fails, or that the database refuses, is shown in
+// an error box over the editor, which stays open with what was typed; a write that succeeds closes
+// the editor and tells the opener (after_save, after_delete).
+class RecordEditor : public TitledPopup, public PopupFormMixin, public ActionWithDeleteRowHost {
+    Q_OBJECT
+public:
+    using PopupFormMixin::data;  // not QWidget's own
+
+    // Shows the editor over the opener's window, then builds and fills the form.
+    virtual void open();
+
+    // Validates and stores the record; force_update is the confirmed "Overwrite?".
+    void save_form(bool force_update);
+    void save_form() override { save_form(false); }
+    // Deletes the record; confirmed is the answered "Delete?".
+    void delete_me(bool confirmed);
+    void delete_me() override { delete_me(false); }
+    void dismiss() override { Overlay::dismiss(); }
+    std::optional<long long> obj_idx() const override { return obj_idx_; }
+
+    QWidget* w_root() const { return w_root_; }
+
+protected:
+    // data: the edited record's field map (id included), empty for a new record; title_id: the
+    // message id of the title.
+    RecordEditor(QWidget* w_root, const Json& data, const QString& title_id, const RecordTexts& texts,
+                 double header_dp = 40);
+
+    // Adds the action row and the inputs (the table `inputs`); open() fills them from data next.
+    virtual void draw_form() = 0;
+    // What the form holds beyond its inputs (the song's click order, the playlist's song order).
+    virtual void add_values(Json& values) const = 0;
+    // The id of the stored record of that name (letter case counts), if any.
+    virtual std::optional<qint64> id_named(const QString& name) const = 0;
+    // Stores a new record, or the values on the record target: the stored id, nothing when the
+    // database refused the row; DoesNotExist when target is no longer stored.
+    virtual std::optional<qint64> create(const Json& values) const = 0;
+    virtual std::optional<qint64> update(std::optional<qint64> target, const Json& values) const = 0;
+    // Deletes the edited record (DoesNotExist when there is none); false when it refused and has
+    // said why.
+    virtual bool remove() = 0;
+    // After a stored save, the editor already dismissed; by default the opener reloads its list.
+    virtual void after_save(qint64 stored_id, const Json& values);
+    // The errors box over the editor (field or reason -> what is wrong).
+    void show_errors(const Json& errors);
+
+    QPointer<QWidget> w_root_;
+    std::optional<long long> obj_idx_;
+
+private:
+    // The opener (an ElementsShower) reloads its list.
+    void reload_opener();
+    void show_failure(const char* what_id, const QString& reason);
+
+    RecordTexts texts_;
+};
+
+}  // namespace rvx
