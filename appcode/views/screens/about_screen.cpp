@@ -7,7 +7,6 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
-#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/buttons.h"
@@ -165,10 +164,7 @@ void ScreenAbout::reset_label() {
 }
 
 void ScreenAbout::init() {
-    if (initialized) {
-        debug_print("already initialized");
-        return;
-    }
+    if (already_initialized()) return;
     _prepare_messages();
     message_ = texts_[0];
     page_->set_text(message_);
@@ -217,10 +213,6 @@ std::function<void()> ScreenAbout::_open_rate_application() const {
     if (device == "android") return open_play_store;
     if (device == "ios") return open_appstore;
     return {};
-}
-
-void ScreenAbout::register_screen() {
-    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenAbout(name); });
 }
 
 }  // namespace rvx

@@ -26,8 +26,6 @@ public:
     static constexpr const char* NAME = "screen_about";
 
     explicit ScreenAbout(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
-    // Registers the screen under NAME in ScreenHelper's registry.
-    static void register_screen();
 
     void init() override;
     int index() const { return index_; }

@@ -10,7 +10,6 @@
 
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
-#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/drag_scroll.h"
@@ -103,10 +102,6 @@ ScreenPartners::ScreenPartners(const QString& name, QWidget* parent)
     row->addWidget(donation_block_, 1, Qt::AlignBottom);
     row->addWidget(partner_link_, 1, Qt::AlignBottom);
     column->addWidget(links);
-}
-
-void ScreenPartners::register_screen() {
-    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenPartners(name); });
 }
 
 void ScreenPartners::init() {

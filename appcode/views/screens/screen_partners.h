@@ -31,9 +31,6 @@ public:
 
     explicit ScreenPartners(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
 
-    // Registers the screen under NAME in ScreenHelper's registry.
-    static void register_screen();
-
     bool show_all() const { return partners_.show_all; }
     const Json& partner_list() const { return partners_.partner_list; }
 

@@ -5,6 +5,7 @@
 #include <QScroller>
 #include <gmock/gmock.h>
 
+#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_partners.h"
 #include "appcode/widgets/buttons.h"
@@ -28,7 +29,7 @@ class ScreenPartnersTest : public OnlineUiTest {
 protected:
     void SetUp() override {
         OnlineUiTest::SetUp();
-        ScreenPartners::register_screen();
+        ScreenHelper::register_screen<ScreenPartners>();
         app->settings["lang"] = "PL";
     }
     void serve(const Json& result) {
