@@ -27,7 +27,6 @@ class ScreenPartners : public RvxScreen, public ApiPartnersCaller {
 public:
     static constexpr const char* NAME = "screen_partners";
     static inline const QString become_partner_url = QString::fromStdString(url("BECOME_PARTNER"));
-    static inline const QString buy_me_coffe_url = QString::fromStdString(url("BUYMEACOFFE"));
 
     explicit ScreenPartners(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
 
