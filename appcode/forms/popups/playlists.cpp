@@ -189,8 +189,6 @@ void RVSongOrderList::on_tap(const QPoint& down, const QPoint& up) {
 
 SongsSelectorBox::SongsSelectorBox(std::vector<Json> elements, SongsChooserOwner* owner, QWidget* parent)
     : PromptBox(parent),
-      ok_text_(Trans::_("Add")),
-      cancel_text_(Trans::_("Cancel")),
       elements_(std::move(elements)),
       owner_(owner) {
     setObjectName(QStringLiteral("songs_selector_box"));
@@ -200,9 +198,11 @@ SongsSelectorBox::SongsSelectorBox(std::vector<Json> elements, SongsChooserOwner
     list_->setObjectName(QStringLiteral("song_selector_box_list"));
     column()->addWidget(list_, 1);
     QHBoxLayout* row = add_button_row();
-    cancel_button_ = add_answer(new ButtonRed(cancel_text_), {}, Acts::on_press, row);
+    cancel_button_ = add_answer(new ButtonRed, {}, Acts::on_press, row);
+    cancel_button_->bind_text(N_("Cancel"), TextLookup::catalogue);
     cancel_button_->setObjectName(QStringLiteral("song_selector_box_cancel"));
-    ok_button_ = add_answer(new ButtonGreen(ok_text_), [this] { get_all_selected(); }, Acts::on_press, row);
+    ok_button_ = add_answer(new ButtonGreen, [this] { get_all_selected(); }, Acts::on_press, row);
+    ok_button_->bind_text(N_("Add"), TextLookup::catalogue);
     ok_button_->setObjectName(QStringLiteral("song_selector_box_ok"));
     _populate();
 }

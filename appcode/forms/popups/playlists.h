@@ -128,8 +128,8 @@ public:
     SongsSelectorBox(std::vector<Json> elements, SongsChooserOwner* owner, QWidget* parent);
 
     const std::vector<Json>& elements() const { return elements_; }
-    QString ok_text() const { return ok_text_; }
-    QString cancel_text() const { return cancel_text_; }
+    QString ok_text() const { return ok_button_->text(); }
+    QString cancel_text() const { return cancel_button_->text(); }
     RVSelectableList* song_selector_box_list() const { return list_; }
     Button* ok_button() const { return ok_button_; }
     Button* cancel_button() const { return cancel_button_; }
@@ -140,8 +140,6 @@ public:
 
 private:
     void _populate();
-    QString ok_text_;
-    QString cancel_text_;
     std::vector<Json> elements_;
     SongsChooserOwner* owner_;
     RVSelectableList* list_;
