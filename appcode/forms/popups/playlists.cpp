@@ -221,8 +221,26 @@ void SongsSelectorBox::cancel() { answer(); }
 
 // --- PopupPlaylistForm ---
 
+constexpr RecordKind PopupPlaylistForm::kind{
+    .name = "playlist",
+    .cannot_save = N_("Cannot add playlist"),
+    .cannot_delete = N_("Cannot delete playlist"),
+    .gone = N_("The playlist no longer exists"),
+    .id_named = [](const QString& name) {
+        const std::optional<Playlist> found = playlist_queries.get_playlist_by_name(name);
+        return found ? found->id : std::nullopt;
+    },
+    .create = [](const Json& values) { return playlist_queries.create_playlist(values).id; },
+    .update = [](std::optional<qint64> target, const Json& values) {
+        const std::optional<Playlist> playlist = playlist_queries.update_playlist(target, values);
+        return playlist ? playlist->id : std::nullopt;
+    },
+    .refusal = nullptr,
+    .remove = [](std::optional<qint64> id) { playlist_queries.remove_playlist_by_id(id); },
+};
+
 PopupPlaylistForm::PopupPlaylistForm(QWidget* w_root, const Json& data, const QString& title_id)
-    : RecordEditor(w_root, data, title_id, texts, 36) {
+    : RecordEditor(w_root, data, title_id, kind, 36) {
     setObjectName(QStringLiteral("popup_playlist_form"));
     QVBoxLayout* outer = column();
 
@@ -381,24 +399,5 @@ void PopupPlaylistForm::remove_song(int position) {
 std::vector<qint64> PopupPlaylistForm::get_song_order_for_save() const { return rv_->get_current_song_order(); }
 
 void PopupPlaylistForm::add_values(Json& values) const { values["song_order"] = get_song_order_for_save(); }
-
-std::optional<qint64> PopupPlaylistForm::id_named(const QString& name) const {
-    const std::optional<Playlist> found = playlist_queries.get_playlist_by_name(name);
-    return found ? found->id : std::nullopt;
-}
-
-std::optional<qint64> PopupPlaylistForm::create(const Json& values) const {
-    return playlist_queries.create_playlist(values).id;
-}
-
-std::optional<qint64> PopupPlaylistForm::update(std::optional<qint64> target, const Json& values) const {
-    const std::optional<Playlist> playlist = playlist_queries.update_playlist(target, values);
-    return playlist ? playlist->id : std::nullopt;
-}
-
-bool PopupPlaylistForm::remove() {
-    playlist_queries.remove_playlist_by_id(obj_idx_);
-    return true;
-}
 
 }  // namespace rvx

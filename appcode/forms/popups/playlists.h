@@ -14,7 +14,6 @@
 #include "appcode/utils/json.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/widgets/prompt_box.h"
-#include "kivy_translate/kvtranslate.h"
 
 class QVBoxLayout;
 
@@ -153,8 +152,7 @@ private:
 class PopupPlaylistForm : public RecordEditor, public SongOrderHandler, public SongsChooserOwner {
     Q_OBJECT
 public:
-    static constexpr RecordTexts texts{N_("Cannot add playlist"), N_("Cannot delete playlist"),
-                                       N_("The playlist no longer exists"), "playlist"};
+    static const RecordKind kind;
 
     // data: the stored playlist's field map (id included), empty for a new playlist; title_id: the
     // message id of the title.
@@ -191,10 +189,6 @@ public:
 protected:
     void draw_form() override;
     void add_values(Json& values) const override;
-    std::optional<qint64> id_named(const QString& name) const override;
-    std::optional<qint64> create(const Json& values) const override;
-    std::optional<qint64> update(std::optional<qint64> target, const Json& values) const override;
-    bool remove() override;
 
 private:
     void on_song_list();

@@ -12,9 +12,9 @@
 
 namespace rvx {
 
-RecordEditor::RecordEditor(QWidget* w_root, const Json& data_, const QString& title_id, const RecordTexts& texts,
+RecordEditor::RecordEditor(QWidget* w_root, const Json& data_, const QString& title_id, const RecordKind& kind,
                            double header_dp)
-    : TitledPopup(title_id, nullptr, header_dp), w_root_(w_root), texts_(texts) {
+    : TitledPopup(title_id, nullptr, header_dp), w_root_(w_root), kind_(kind) {
     data = data_.is_object() && !data_.empty() ? data_ : Json::object();
     if (const auto it = data.find("id"); it != data.end() && it->is_number_integer()) obj_idx_ = it->get<qint64>();
 }
@@ -50,10 +50,11 @@ void RecordEditor::save_form(bool force_update) {
     }
     Json values = clean_form_values();
     add_values(values);
-    const std::string failed = std::string("Failed ") + texts_.cannot_save;
+    const std::string failed = std::string("Failed ") + kind_.cannot_save;
     std::optional<qint64> stored;
     try {
-        const std::optional<qint64> found = id_named(QString::fromStdString(values.at("name").get<std::string>()));
+        const std::optional<qint64> found =
+            kind_.id_named(QString::fromStdString(values.at("name").get<std::string>()));
         const SaveDecision decision = decide_save(found, obj_idx_, force_update);
         switch (decision.action) {
         case SaveDecision::Action::ask_overwrite: {
@@ -65,28 +66,28 @@ void RecordEditor::save_form(bool force_update) {
             return;
         }
         case SaveDecision::Action::create:
-            stored = create(values);
+            stored = kind_.create(values);
             break;
         case SaveDecision::Action::update:
-            stored = update(decision.target, values);
+            stored = kind_.update(decision.target, values);
             break;
         }
     } catch (const DoesNotExist& e) {
         print_line(failed);
         debug_print(e.what());
-        show_failure(texts_.cannot_save, Trans::_(texts_.gone));
+        show_failure(kind_.cannot_save, Trans::_(kind_.gone));
         return;
     } catch (const std::exception& e) {
         print_line(failed);
         debug_print(e.what());
-        show_failure(texts_.cannot_save, QString::fromStdString(e.what()));
+        show_failure(kind_.cannot_save, QString::fromStdString(e.what()));
         return;
     }
     if (!stored) {
         // The database refused the row (a name already used): nothing was stored.
         print_line(failed);
-        debug_print(std::string(texts_.kind) + " not stored:", values.at("name").get<std::string>());
-        show_failure(texts_.cannot_save, Trans::_("The database refused it, nothing was stored"));
+        debug_print(std::string(kind_.name) + " not stored:", values.at("name").get<std::string>());
+        show_failure(kind_.cannot_save, Trans::_("The database refused it, nothing was stored"));
         return;
     }
     dismiss();
@@ -102,14 +103,20 @@ void RecordEditor::delete_me(bool confirmed) {
         return;
     }
     try {
-        if (!remove()) return;
+        if (kind_.refusal) {
+            if (const Json refusal = kind_.refusal(obj_idx_); !refusal.empty()) {
+                show_errors(refusal);
+                return;
+            }
+        }
+        kind_.remove(obj_idx_);
     } catch (const DoesNotExist& e) {
         debug_print(e.what());
-        show_failure(texts_.cannot_delete, Trans::_(texts_.gone));
+        show_failure(kind_.cannot_delete, Trans::_(kind_.gone));
         return;
     } catch (const std::exception& e) {
         debug_print(e.what());
-        show_failure(texts_.cannot_delete, QString::fromStdString(e.what()));
+        show_failure(kind_.cannot_delete, QString::fromStdString(e.what()));
         return;
     }
     dismiss();

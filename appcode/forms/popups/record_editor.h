@@ -12,12 +12,23 @@
 
 namespace rvx {
 
-// What an editor says of its kind of record (message ids, but for `kind`).
-struct RecordTexts {
+// A kind of record an editor stores (songs, playlists): how, and what it says of it (message ids,
+// but for `name`).
+struct RecordKind {
+    const char* name;           // in debug lines ("song")
     const char* cannot_save;    // the key of the error box of a failed save, printed as "Failed <id>"
     const char* cannot_delete;  // the key of the error box of a failed delete
     const char* gone;           // the reason shown when the record is no longer stored
-    const char* kind;           // the record's name in debug lines ("song")
+    // The id of the stored record of that name (letter case counts), if any.
+    std::optional<qint64> (*id_named)(const QString& name);
+    // Stores a new record, or the values on the record target: the stored id, nothing when the
+    // database refused the row; DoesNotExist when target is no longer stored.
+    std::optional<qint64> (*create)(const Json& values);
+    std::optional<qint64> (*update)(std::optional<qint64> target, const Json& values);
+    // Why the record id may not be deleted, as the error box lists it; empty when it may
+    // (DoesNotExist when there is none). Null: a record of the kind may always be deleted.
+    Json (*refusal)(std::optional<qint64> id);
+    void (*remove)(std::optional<qint64> id);  // DoesNotExist when there is none
 };
 
 // A full-window editor of one stored record (or of a new one), opened over its opener's window.
@@ -47,36 +58,26 @@ public:
 protected:
     // data: the edited record's field map (id included), empty for a new record; title_id: the
     // message id of the title.
-    RecordEditor(QWidget* w_root, const Json& data, const QString& title_id, const RecordTexts& texts,
+    RecordEditor(QWidget* w_root, const Json& data, const QString& title_id, const RecordKind& kind,
                  double header_dp = 40);
 
     // Adds the action row and the inputs (the table `inputs`); open() fills them from data next.
     virtual void draw_form() = 0;
     // What the form holds beyond its inputs (the song's click order, the playlist's song order).
     virtual void add_values(Json& values) const = 0;
-    // The id of the stored record of that name (letter case counts), if any.
-    virtual std::optional<qint64> id_named(const QString& name) const = 0;
-    // Stores a new record, or the values on the record target: the stored id, nothing when the
-    // database refused the row; DoesNotExist when target is no longer stored.
-    virtual std::optional<qint64> create(const Json& values) const = 0;
-    virtual std::optional<qint64> update(std::optional<qint64> target, const Json& values) const = 0;
-    // Deletes the edited record (DoesNotExist when there is none); false when it refused and has
-    // said why.
-    virtual bool remove() = 0;
     // After a stored save, the editor already dismissed; by default the opener reloads its list.
     virtual void after_save(qint64 stored_id, const Json& values);
-    // The errors box over the editor (field or reason -> what is wrong).
-    void show_errors(const Json& errors);
-
     QPointer<QWidget> w_root_;
     std::optional<long long> obj_idx_;
 
 private:
     // The opener (an ElementsShower) reloads its list.
     void reload_opener();
+    // The errors box over the editor (field or reason -> what is wrong).
+    void show_errors(const Json& errors);
     void show_failure(const char* what_id, const QString& reason);
 
-    RecordTexts texts_;
+    const RecordKind& kind_;
 };
 
 }  // namespace rvx

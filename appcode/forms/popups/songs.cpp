@@ -66,8 +66,34 @@ QHBoxLayout* form_row(QVBoxLayout* form, int spacing_dp, const char* name) {
 
 }  // namespace
 
+constexpr RecordKind PopupSongForm::kind{
+    .name = "song",
+    .cannot_save = N_("Cannot add song"),
+    .cannot_delete = N_("Cannot delete song"),
+    .gone = N_("The song no longer exists"),
+    .id_named = [](const QString& name) {
+        const std::optional<Song> found = song_queries.get_song_by_name(name);
+        return found ? found->id : std::nullopt;
+    },
+    .create = [](const Json& values) { return song_queries.create_song(values).id; },
+    .update = [](std::optional<qint64> target, const Json& values) {
+        const std::optional<Song> song = song_queries.update_song(target, values);
+        return song ? song->id : std::nullopt;
+    },
+    // A song still in a playlist stays: the error box names the playlists.
+    .refusal = [](std::optional<qint64> id) {
+        if (!id) throw DoesNotExist(song_queries.model().class_name);
+        const std::vector<QString> used = playlist_queries.is_song_used_in_any_playlist(*id);
+        if (used.empty()) return Json();
+        Json names = Json::array();
+        for (const QString& name : used) names.push_back(name.toStdString());
+        return Json{{"song is used in", names}};
+    },
+    .remove = [](std::optional<qint64> id) { song_queries.remove_song_by_id(id); },
+};
+
 PopupSongForm::PopupSongForm(QWidget* w_root, const Json& data, const QString& title_id)
-    : RecordEditor(w_root, data, title_id, texts) {
+    : RecordEditor(w_root, data, title_id, kind) {
     setObjectName(QStringLiteral("popup_song_form"));
     build_layout();
 }
@@ -198,31 +224,6 @@ void PopupSongForm::_draw_flashing_points() {
 
 void PopupSongForm::add_values(Json& values) const { values["click_order"] = clicks_params_; }
 
-std::optional<qint64> PopupSongForm::id_named(const QString& name) const {
-    const std::optional<Song> found = song_queries.get_song_by_name(name);
-    return found ? found->id : std::nullopt;
-}
-
-std::optional<qint64> PopupSongForm::create(const Json& values) const { return song_queries.create_song(values).id; }
-
-std::optional<qint64> PopupSongForm::update(std::optional<qint64> target, const Json& values) const {
-    const std::optional<Song> song = song_queries.update_song(target, values);
-    return song ? song->id : std::nullopt;
-}
-
-bool PopupSongForm::remove() {
-    if (!obj_idx_) throw DoesNotExist(song_queries.model().class_name);
-    const std::vector<QString> used = playlist_queries.is_song_used_in_any_playlist(*obj_idx_);
-    if (!used.empty()) {
-        Json names = Json::array();
-        for (const QString& name : used) names.push_back(name.toStdString());
-        show_errors(Json{{"song is used in", names}});
-        return false;
-    }
-    song_queries.remove_song_by_id(obj_idx_);
-    return true;
-}
-
 // --- PopupSongQuickEditForm ---
 
 PopupSongQuickEditForm::PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title_id, int place)
@@ -236,7 +237,7 @@ PopupSongQuickEditForm* PopupSongQuickEditForm::open_for(QWidget* w_root, qint64
         data = song_queries.get_by_id(song_id).as_dict();
     } catch (const DoesNotExist& e) {
         debug_print(e.what());
-        if (MainApp* app = MainApp::get_running_app()) app->show_error(Trans::_(texts.gone));
+        if (MainApp* app = MainApp::get_running_app()) app->show_error(Trans::_(kind.gone));
         return nullptr;
     }
     auto* popup = new PopupSongQuickEditForm(w_root, data, N_("adjust"), place);

@@ -11,7 +11,6 @@
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
 #include "appcode/utils/tab_protocol.h"
-#include "kivy_translate/kvtranslate.h"
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -31,8 +30,7 @@ class FormTextInput;
 class PopupSongForm : public RecordEditor, public ClicksParamsHandler {
     Q_OBJECT
 public:
-    static constexpr RecordTexts texts{N_("Cannot add song"), N_("Cannot delete song"), N_("The song no longer exists"),
-                                       "song"};
+    static const RecordKind kind;
 
     // data: the edited song's field map (id included), empty for a new song; title_id: the message
     // id of the title.
@@ -65,10 +63,6 @@ protected:
     // The row of action buttons: Close, delete and Save here.
     virtual ActionRow* make_action_row();
     void add_values(Json& values) const override;
-    std::optional<qint64> id_named(const QString& name) const override;
-    std::optional<qint64> create(const Json& values) const override;
-    std::optional<qint64> update(std::optional<qint64> target, const Json& values) const override;
-    bool remove() override;
 
 private:
     void build_layout();

@@ -20,30 +20,40 @@
 
 namespace rvx {
 
+namespace {
+
+template <typename Queries>
+Json stored_record(std::optional<qint64> id) {
+    return Queries().get_by_id(id).as_dict();
+}
+
+template <typename Editor>
+RecordEditor* new_editor(QWidget* opener, const Json& record, const char* title_id) {
+    return new Editor(opener, record, title_id);
+}
+
+}  // namespace
+
 const LibraryList LibraryList::songs{
-    "screen_song_list",
-    N_("Songs"),
-    N_("Add song"),
-    N_("Edit song"),
-    PopupSongForm::texts.gone,
-    [] { return SongQueries().get_all_songs(); },
-    [](std::optional<qint64> id) { return SongQueries().get_by_id(id).as_dict(); },
-    [](QWidget* opener, const Json& record, const char* title_id) -> RecordEditor* {
-        return new PopupSongForm(opener, record, title_id);
-    },
+    .name = "screen_song_list",
+    .title_id = N_("Songs"),
+    .add_id = N_("Add song"),
+    .edit_id = N_("Edit song"),
+    .gone_id = PopupSongForm::kind.gone,
+    .rows = [] { return SongQueries().get_all_songs(); },
+    .record = &stored_record<SongQueries>,
+    .editor = &new_editor<PopupSongForm>,
 };
 
 const LibraryList LibraryList::playlists{
-    "screen_playlist_list",
-    N_("Playlists"),
-    N_("Add playlist"),
-    N_("Edit playlist"),
-    PopupPlaylistForm::texts.gone,
-    [] { return PlaylistQueries().get_all_playlists(); },
-    [](std::optional<qint64> id) { return PlaylistQueries().get_by_id(id).as_dict(); },
-    [](QWidget* opener, const Json& record, const char* title_id) -> RecordEditor* {
-        return new PopupPlaylistForm(opener, record, title_id);
-    },
+    .name = "screen_playlist_list",
+    .title_id = N_("Playlists"),
+    .add_id = N_("Add playlist"),
+    .edit_id = N_("Edit playlist"),
+    .gone_id = PopupPlaylistForm::kind.gone,
+    .rows = [] { return PlaylistQueries().get_all_playlists(); },
+    .record = &stored_record<PlaylistQueries>,
+    .editor = &new_editor<PopupPlaylistForm>,
 };
 
 LibraryListScreen::LibraryListScreen(const LibraryList& list, const QString& name, QWidget* parent)
