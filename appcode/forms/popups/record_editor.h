@@ -35,7 +35,7 @@ struct RecordKind {
 // Save validates the form, asks "Overwrite?" before taking the name of another record and stores;
 // delete asks "Delete?" and deletes. A write that fails, or that the database refuses, is shown in
 // an error box over the editor, which stays open with what was typed; a write that succeeds closes
-// the editor and tells the opener (after_save, after_delete).
+// the editor and tells the opener (after_save; after a delete the opener reloads its list).
 class RecordEditor : public TitledPopup, public PopupFormMixin, public ActionWithDeleteRowHost {
     Q_OBJECT
 public:
@@ -67,6 +67,7 @@ protected:
     virtual void add_values(Json& values) const = 0;
     // After a stored save, the editor already dismissed; by default the opener reloads its list.
     virtual void after_save(qint64 stored_id, const Json& values);
+
     QPointer<QWidget> w_root_;
     std::optional<long long> obj_idx_;
 
