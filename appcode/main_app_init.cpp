@@ -35,8 +35,6 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
-#include "appcode/views/screens/screen_playlists.h"
-#include "appcode/views/screens/screen_songs.h"
 #include "appcode/views/screens/screen_backups.h"
 #include "appcode/views/screens/screen_footswitch_configuration.h"
 #include "appcode/views/screens/screen_partners.h"
@@ -48,6 +46,7 @@
 #include "appcode/views/concert/concert_tab.h"
 #include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/screens/about_screen.h"
+#include "appcode/views/screens/library_list_screen.h"
 #include "appcode/views/screens/platform_screen.h"
 #include "appcode/views/screens/preferences_screen.h"
 #include "appcode/views/settings/settings_tab.h"
@@ -253,14 +252,14 @@ Json dict_or_empty(const Json& value) { return value.is_object() && !value.empty
 
 // The secondary screens, by the names they are opened with.
 void register_screens() {
-    ScreenPreferences::register_screen();
-    ScreenPlatform::register_screen();
-    ScreenAbout::register_screen();
-    ScreenPartners::register_screen();
-    ScreenBackups::register_screen();
-    ListScreenSongs::register_screen();
-    ListScreenPlaylists::register_screen();
-    ScreenFootswitchConfiguration::register_screen();
+    ScreenHelper::register_screen<ScreenPreferences>();
+    ScreenHelper::register_screen<ScreenPlatform>();
+    ScreenHelper::register_screen<ScreenAbout>();
+    ScreenHelper::register_screen<ScreenPartners>();
+    ScreenHelper::register_screen<ScreenBackups>();
+    LibraryListScreen::register_screen(LibraryList::songs);
+    LibraryListScreen::register_screen(LibraryList::playlists);
+    ScreenHelper::register_screen<ScreenFootswitchConfiguration>();
 }
 
 // The whole program behind one MainApp.
@@ -292,9 +291,9 @@ public:
         not_logged_in_box_();
         return true;
     }
-    bool show_login_popup(const QString& title) override {
+    bool show_login_popup(const QString& title_id) override {
         if (!login_popup_) return false;
-        login_popup_(title);
+        login_popup_(title_id);
         return true;
     }
     QObject* open_waiting_popup(QObject* request) override { return waiting_popup_ ? waiting_popup_(request) : nullptr; }

@@ -35,7 +35,7 @@ public:
     // the answer is false, or nullptr for the waiting popup.
     virtual bool show_error(const QString& title, const QString& message) = 0;
     virtual bool show_not_logged_in() = 0;
-    virtual bool show_login_popup(const QString& title) = 0;
+    virtual bool show_login_popup(const QString& title_id) = 0;
     virtual QObject* open_waiting_popup(QObject* request) = 0;
 };
 

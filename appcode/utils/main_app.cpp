@@ -94,12 +94,12 @@ void MainApp::show_not_logged_in() {
     }
 }
 
-bool MainApp::show_login_popup(const QString& title) {
+bool MainApp::show_login_popup(const QString& title_id) {
     if (login_popup_presenter_) {
-        login_popup_presenter_(title);
+        login_popup_presenter_(title_id);
         return true;
     }
-    return shell_ && shell_->show_login_popup(title);
+    return shell_ && shell_->show_login_popup(title_id);
 }
 
 void MainApp::show_error(const QString& message) {

@@ -129,9 +129,9 @@ public:
     // Opens the not-logged-in box (its "Log in" leads to the login popup): the toolkit's
     // NotLoggedInBox, from the shell once it has built the window; a debug line before that.
     void show_not_logged_in();
-    // Opens the login popup titled title over the root window: what the not-logged-in box's
-    // "Log in" runs. From the shell once it has built the window; false before that.
-    bool show_login_popup(const QString& title);
+    // Opens the login popup titled title_id (a message id) over the root window: what the
+    // not-logged-in box's "Log in" runs. From the shell once it has built the window; false before that.
+    bool show_login_popup(const QString& title_id);
 
     // The whole program behind the operations marked "shell" below: install_application_shell()
     // (appcode/main_app_init.h) installs it when the application is made, before anything else of
@@ -190,7 +190,7 @@ public:
     // neighbours (widgets/prompt_box.h, forms/popups/popup_login_form.h).
     using WaitingPopupFactory = std::function<QObject*(QObject* request)>;
     using NotLoggedInPresenter = std::function<void()>;
-    using LoginPopupPresenter = std::function<void(const QString& title)>;
+    using LoginPopupPresenter = std::function<void(const QString& title_id)>;
     // Presents an error box on the main thread.
     using ErrorPresenter = std::function<void(const QString& title, const QString& message)>;
 

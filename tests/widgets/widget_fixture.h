@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "appcode/main_app_init.h"
 #include "appcode/utils/json.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
@@ -16,13 +17,15 @@
 
 namespace rvx::test {
 
-// A running application with the palette set, density 1 and captions on.
+// A running application (its shell installed, nothing built) with the palette set, density 1 and
+// captions on.
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         set_density(1.0);
         set_font_scale(1.0);
         app = std::make_unique<MainApp>();
+        install_application_shell(*app);  // the language switch
         app->color_pallet.red = QColor::fromRgbF(1, 0, 0, 1);
         app->color_pallet.yellow = QColor::fromRgbF(0.8, 0.8, 0, 1);
         app->color_pallet.green = QColor::fromRgbF(0, 1, 0, 1);
