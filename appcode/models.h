@@ -1,6 +1,7 @@
 #pragma once
 // The local database: column descriptions of the four tables, the records read from them, the
-// shared connection, the structure check with column migration, and the record save.
+// shared connection, the structure check with column migration, and the record save. Defined in
+// appcode/models/, one file per job: schema, values, records, connection, migration, statements.
 //
 // Field dictionaries (a record's values by column name, in column order) are rvx::Json objects:
 // integers and booleans as JSON numbers and booleans, texts as strings, JSON columns as the parsed
