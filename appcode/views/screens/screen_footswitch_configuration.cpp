@@ -6,6 +6,7 @@
 
 #include "appcode/forms/rows.h"
 #include "appcode/queries/setting.h"
+#include "appcode/utils/footswitch/init_footswitch.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/tab_protocol.h"
@@ -19,13 +20,6 @@
 namespace rvx {
 
 namespace {
-
-// A footswitch is configured when its settings hold a non-empty label.
-bool has_label(const Json& settings) {
-    if (!settings.is_object()) return false;
-    auto it = settings.find("label");
-    return it != settings.end() && it->is_string() && !it->get<std::string>().empty();
-}
 
 // A device row's label: the name, and the address in grey on a second line, both shown as they are.
 QString device_label(const DeviceRecord& record) {
@@ -169,7 +163,7 @@ void ScreenFootswitchConfiguration::scan() {
         debug_print("footswitch discovery failed:", e.what());
     }
     set_fs_list(std::move(devices));
-    if (!app || !has_label(app->footswitch_settings)) set_selected_key(NO_DEVICE_KEY);
+    if (!app || !footswitch_configured(app->footswitch_settings)) set_selected_key(NO_DEVICE_KEY);
 }
 
 std::optional<DeviceRecord> ScreenFootswitchConfiguration::device_for_key(const QString& key) const {
