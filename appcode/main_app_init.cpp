@@ -29,6 +29,7 @@
 #include "appcode/utils/platform.h"
 #include "appcode/utils/sound_player.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/utils/window_icon.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_playlists.h"
@@ -193,7 +194,7 @@ public:
     StartupFailureWindow(MainApp& app, const StartupFailure& failure) {
         setObjectName("startup_failure");
         setWindowTitle(app.title);
-        if (!app.icon.isEmpty()) setWindowIcon(QIcon(app.icon));
+        if (!app.icon.isEmpty()) setWindowIcon(window_icon(app.icon));
         setAutoFillBackground(true);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
@@ -253,7 +254,7 @@ QWidget* MainApp::build() {
     sm_widget->set_current("hub");
     auto* root = new RootWindow(this);
     root->setWindowTitle(title);
-    if (!icon.isEmpty()) root->setWindowIcon(QIcon(icon));
+    if (!icon.isEmpty()) root->setWindowIcon(window_icon(icon));
     sm_widget->setParent(root);
     sm_widget->setGeometry(root->rect());
     main_root = root;
