@@ -5,42 +5,107 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
+#include <vector>
+
+#include "appcode/utils/clickers/modules.h"
+#include "bench_support.h"
 
 namespace {
 
 QString g_self;
 QString g_program;
 
-void run_to_first_frame(benchmark::State& state, const QString& program, const QStringList& args) {
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("RVX_QUIT_AFTER_FIRST_FRAME", "1");
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("TMPDIR", home.path());
-    for (auto _ : state) {
+struct Command {
+    QString program;
+    QStringList args;
+};
+
+// One start to the process's end, in milliseconds; a negative value when it failed.
+class Starter {
+public:
+    Starter() {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        env_.insert("RVX_QUIT_AFTER_FIRST_FRAME", "1");
+        env_.insert("HOME", home_.path());
+        env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
+        env_.insert("TMPDIR", home_.path());
+    }
+    double run(const Command& command) {
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        p.setProcessEnvironment(env_);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(command.program, command.args);
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1;
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    QTemporaryDir home_;
+    QProcessEnvironment env_;
+};
+
+Command empty_window() { return {g_self, {"--empty-window"}}; }
+Command program() { return {g_program, {}}; }
+Command empty_window_with_audio() { return {g_self, {"--empty-window-with-audio"}}; }
+
+void run_to_first_frame(benchmark::State& state, const Command& command) {
+    Starter starter;
+    for (auto _ : state) {
+        if (starter.run(command) < 0) {
             state.SkipWithError("the program did not reach its first frame");
             break;
         }
     }
 }
 
-void BM_EmptyWidgetsWindow(benchmark::State& state) { run_to_first_frame(state, g_self, {"--empty-window"}); }
-void BM_RytmovexColdStart(benchmark::State& state) { run_to_first_frame(state, g_program, {}); }
+void BM_EmptyWidgetsWindow(benchmark::State& state) { run_to_first_frame(state, empty_window()); }
+void BM_RytmovexColdStart(benchmark::State& state) { run_to_first_frame(state, program()); }
 
 BENCHMARK(BM_EmptyWidgetsWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RytmovexColdStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The figure the start is judged by: the candidate and the empty window in turns (a drift of the
+// machine's speed meets both), each the median of its starts; "ratio" is the candidate's median
+// over the empty window's.
+void BM_AgainstEmptyWindow(benchmark::State& state, Command (*candidate_command)()) {
+    const Command candidate = candidate_command();
+    Starter starter;
+    std::vector<double> empty_ms;
+    std::vector<double> candidate_ms;
+    for (auto _ : state) {
+        const double empty = starter.run(empty_window());
+        const double own = starter.run(candidate);
+        if (empty < 0 || own < 0) {
+            state.SkipWithError("a start did not reach its first frame");
+            return;
+        }
+        empty_ms.push_back(empty);
+        candidate_ms.push_back(own);
+        state.SetIterationTime(own / 1000);
+    }
+    const double empty_median = rvx::bench::percentile(empty_ms, 0.5);
+    const double candidate_median = rvx::bench::percentile(candidate_ms, 0.5);
+    state.counters["empty_window_ms"] = empty_median;
+    state.counters["median_ms"] = candidate_median;
+    state.counters["ratio"] = candidate_median / empty_median;
+}
+
+// rytmovex: the program. empty_window_with_audio: the empty window that also starts the click
+// module's audio output (PortAudio's initialisation and the default stream) before it shows and
+// ends it after, which the program does at every start: what no arrangement of the rest goes below.
+BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, rytmovex, &program)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
+BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, empty_window_with_audio, &empty_window_with_audio)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
 // The reference program: one empty window that quits after it has painted once.
 class EmptyWindow : public QWidget {
@@ -52,16 +117,33 @@ protected:
     bool painted_ = false;
 };
 
+int run_empty_window(int argc, char** argv, bool with_audio) {
+    QApplication app(argc, argv);
+    const RytmoclickerApi* audio = nullptr;
+    void* engine = nullptr;
+    if (with_audio) {
+        // The module beside the program, as the program loads it.
+        rvx::ScopedModuleFolder folder(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/.."));
+        audio = rvx::ClickerModules::load("rytmoclicker_pa");
+        engine = audio->create();
+        audio->initializeAudio(engine, 0);
+    }
+    EmptyWindow w;
+    w.resize(800, 360);
+    w.show();
+    const int status = app.exec();
+    if (audio) {
+        audio->destroyAudio(engine);
+        audio->release(engine);
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--empty-window") == 0) {
-        QApplication app(argc, argv);
-        EmptyWindow w;
-        w.resize(800, 360);
-        w.show();
-        return app.exec();
-    }
+    if (argc > 1 && std::strcmp(argv[1], "--empty-window") == 0) return run_empty_window(argc, argv, false);
+    if (argc > 1 && std::strcmp(argv[1], "--empty-window-with-audio") == 0) return run_empty_window(argc, argv, true);
     g_self = QString::fromLocal8Bit(argv[0]);
     g_program = QDir(QFileInfo(g_self).absolutePath() + "/..").absoluteFilePath("rytmovex");
     benchmark::Initialize(&argc, argv);
