@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "appcode/utils/clickers/modules.h"
@@ -56,6 +58,7 @@ private:
 Command empty_window() { return {g_self, {"--empty-window"}}; }
 Command program() { return {g_program, {}}; }
 Command empty_window_with_audio() { return {g_self, {"--empty-window-with-audio"}}; }
+Command empty_window_with_audio_beside() { return {g_self, {"--empty-window-with-audio-beside"}}; }
 
 void run_to_first_frame(benchmark::State& state, const Command& command) {
     Starter starter;
@@ -100,11 +103,15 @@ void BM_AgainstEmptyWindow(benchmark::State& state, Command (*candidate_command)
 }
 
 // rytmovex: the program. empty_window_with_audio: the empty window that also starts the click
-// module's audio output (PortAudio's initialisation and the default stream) before it shows and
-// ends it after, which the program does at every start: what no arrangement of the rest goes below.
+// module's audio output (PortAudio's initialisation, which enumerates the devices, and the default
+// stream) before it shows and ends it after, as the program does at every start: the figure no
+// arrangement of the rest goes below. empty_window_with_audio_beside: the same audio start on a
+// thread from the first line while Qt starts and the window is built, joined before it shows.
 BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, rytmovex, &program)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, empty_window_with_audio, &empty_window_with_audio)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
+BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, empty_window_with_audio_beside, &empty_window_with_audio_beside)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
 // The reference program: one empty window that quits after it has painted once.
@@ -117,33 +124,50 @@ protected:
     bool painted_ = false;
 };
 
-int run_empty_window(int argc, char** argv, bool with_audio) {
-    QApplication app(argc, argv);
-    const RytmoclickerApi* audio = nullptr;
+// How the empty window starts the click module's audio output, if at all.
+enum class Audio { none, before_window, beside_window };
+
+struct AudioStart {
+    const RytmoclickerApi* api = nullptr;
     void* engine = nullptr;
-    if (with_audio) {
-        // The module beside the program, as the program loads it.
-        rvx::ScopedModuleFolder folder(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/.."));
-        audio = rvx::ClickerModules::load("rytmoclicker_pa");
-        engine = audio->create();
-        audio->initializeAudio(engine, 0);
+    // The module beside the program, as the program loads it.
+    explicit AudioStart(const QString& program_dir) {
+        rvx::ScopedModuleFolder folder(program_dir);
+        api = rvx::ClickerModules::load("rytmoclicker_pa");
+        engine = api->create();
+        api->initializeAudio(engine, 0);
     }
+    ~AudioStart() {
+        api->destroyAudio(engine);
+        api->release(engine);
+    }
+};
+
+int run_empty_window(int argc, char** argv, Audio audio) {
+    const QString program_dir = QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + "/..");
+    std::unique_ptr<AudioStart> output;
+    // beside_window: on a thread from the first line, while Qt starts and the window is built.
+    std::thread worker;
+    if (audio == Audio::beside_window) worker = std::thread([&] { output = std::make_unique<AudioStart>(program_dir); });
+    QApplication app(argc, argv);
+    if (audio == Audio::before_window) output = std::make_unique<AudioStart>(program_dir);
     EmptyWindow w;
     w.resize(800, 360);
+    if (worker.joinable()) worker.join();
     w.show();
     const int status = app.exec();
-    if (audio) {
-        audio->destroyAudio(engine);
-        audio->release(engine);
-    }
+    output.reset();
     return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--empty-window") == 0) return run_empty_window(argc, argv, false);
-    if (argc > 1 && std::strcmp(argv[1], "--empty-window-with-audio") == 0) return run_empty_window(argc, argv, true);
+    if (argc > 1 && std::strcmp(argv[1], "--empty-window") == 0) return run_empty_window(argc, argv, Audio::none);
+    if (argc > 1 && std::strcmp(argv[1], "--empty-window-with-audio") == 0)
+        return run_empty_window(argc, argv, Audio::before_window);
+    if (argc > 1 && std::strcmp(argv[1], "--empty-window-with-audio-beside") == 0)
+        return run_empty_window(argc, argv, Audio::beside_window);
     g_self = QString::fromLocal8Bit(argv[0]);
     g_program = QDir(QFileInfo(g_self).absolutePath() + "/..").absoluteFilePath("rytmovex");
     benchmark::Initialize(&argc, argv);
