@@ -32,8 +32,6 @@
 #include "appcode/utils/window_icon.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
-#include "appcode/views/screens/screen_playlists.h"
-#include "appcode/views/screens/screen_songs.h"
 #include "appcode/views/screens/screen_backups.h"
 #include "appcode/views/screens/screen_footswitch_configuration.h"
 #include "appcode/views/screens/screen_partners.h"
@@ -45,6 +43,7 @@
 #include "appcode/views/concert/concert_tab.h"
 #include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/screens/about_screen.h"
+#include "appcode/views/screens/library_list_screen.h"
 #include "appcode/views/screens/platform_screen.h"
 #include "appcode/views/screens/preferences_screen.h"
 #include "appcode/views/settings/settings_tab.h"
@@ -472,14 +471,14 @@ void MainApp::_init_disabled_features() {
 
 // The secondary screens, by the names they are opened with.
 static void register_screens() {
-    ScreenPreferences::register_screen();
-    ScreenPlatform::register_screen();
-    ScreenAbout::register_screen();
-    ScreenPartners::register_screen();
-    ScreenBackups::register_screen();
-    ListScreenSongs::register_screen();
-    ListScreenPlaylists::register_screen();
-    ScreenFootswitchConfiguration::register_screen();
+    ScreenHelper::register_screen<ScreenPreferences>();
+    ScreenHelper::register_screen<ScreenPlatform>();
+    ScreenHelper::register_screen<ScreenAbout>();
+    ScreenHelper::register_screen<ScreenPartners>();
+    ScreenHelper::register_screen<ScreenBackups>();
+    LibraryListScreen::register_screen(LibraryList::songs);
+    LibraryListScreen::register_screen(LibraryList::playlists);
+    ScreenHelper::register_screen<ScreenFootswitchConfiguration>();
 }
 
 void MainApp::_init_screens() {

@@ -15,7 +15,7 @@
 #include "appcode/queries/queries.h"
 #include "appcode/utils/clock.h"
 #include "appcode/utils/main_app.h"
-#include "appcode/views/screens/screen_songs.h"
+#include "appcode/views/screens/library_list_screen.h"
 #include "appcode/widgets/lists.h"
 #include "bench_support.h"
 
@@ -41,7 +41,7 @@ void BM_SongListScreenToFirstFrame(benchmark::State& state) {
     rvx::MainApp app;
     app._init_colors();
     for (auto _ : state) {
-        auto screen = std::make_unique<rvx::ListScreenSongs>();
+        auto screen = std::make_unique<rvx::LibraryListScreen>(rvx::LibraryList::songs, rvx::LibraryList::songs.name);
         screen->resize(800, 360);
         PaintSpy spy;
         screen->target_rv->viewport()->installEventFilter(&spy);
@@ -60,11 +60,11 @@ BENCHMARK(BM_SongListScreenToFirstFrame)->Unit(benchmark::kMillisecond)->UseReal
 // The screen as the user sees it: the list read from the file and on show.
 struct ShownSongList {
     rvx::MainApp app;
-    std::unique_ptr<rvx::ListScreenSongs> screen;
+    std::unique_ptr<rvx::LibraryListScreen> screen;
     ShownSongList() {
         make_library();
         app._init_colors();
-        screen = std::make_unique<rvx::ListScreenSongs>();
+        screen = std::make_unique<rvx::LibraryListScreen>(rvx::LibraryList::songs, rvx::LibraryList::songs.name);
         screen->resize(800, 360);
         screen->show();
         screen->on_enter();

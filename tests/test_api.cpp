@@ -1,6 +1,8 @@
 // The web API client against real loopback servers (HTTP, and HTTPS with a CA made by openssl).
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -545,9 +547,15 @@ TEST_F(ApiTest, AbortMeansNoHandlerRuns) {
     RecordingCaller caller;
     ServerApi::send_onboard_device(Json{{"username", "a"}, {"password", "b"}}, &caller);
     ASSERT_TRUE(wait_until([&] { return http.requests().size() == 1; }));
+    QPointer<QNetworkReply> reply;
+    for (QNetworkReply* r : ServerApi::network_manager().findChildren<QNetworkReply*>())
+        if (r->url().path() == "/login/" && !r->isFinished()) reply = r;
+    ASSERT_NE(reply, nullptr);
     popup().press_button();
     EXPECT_TRUE(current()->is_cancelled());
-    wait_until([] { return false; }, 800);  // the reply arrives meanwhile
+    // Done with: aborted at once, or (were it not) finished once the reply has come and been handled.
+    ASSERT_TRUE(wait_until([&] { return !reply || reply->isFinished(); }, 5000));
+    process_events();
     EXPECT_EQ(popup().outcomes, 0);
     EXPECT_EQ(caller.dismissed, 0);
     EXPECT_FALSE(app->is_user_logged_in());

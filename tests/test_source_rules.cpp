@@ -79,8 +79,9 @@ std::string violation(const QString& file, const QString& target) {
     if (layer == "views") {
         if (!(bottom || data || online || starts_with_any(target, {"appcode/widgets/", "appcode/forms/", "appcode/views/"})))
             return "views include only appcode/ and the translation runtime";
+        // appcode/views/screens/ holds the secondary screens, no tab: a tab's tile opens them by name.
         const QString own = tab_folder(file), other = tab_folder(target);
-        if (!other.isEmpty() && other != own)
+        if (!other.isEmpty() && other != own && other != "screens")
             return own.isEmpty() ? "the hub and the screens reach tabs through utils/tab_protocol.h, never a tab's folder"
                                  : "a tab includes no other tab's folder";
         return "";
@@ -202,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"appcode/views/hub.cpp", "appcode/views/metronome/metronome_tab.h", false},
         RuleCase{"appcode/views/concert/concert_tab.cpp", "appcode/views/metronome/stepping.h", false},
         RuleCase{"appcode/views/hub.cpp", "translations/kv_translations.h", false},
+        RuleCase{"appcode/views/settings/settings_tab.cpp", "appcode/views/screens/about_screen.h", true},
+        RuleCase{"appcode/views/screens/about_screen.cpp", "appcode/views/settings/settings_tab.h", false},
         RuleCase{"appcode/main_app_init.cpp", "appcode/views/metronome/metronome_tab.h", true},
         RuleCase{"appcode/main_app_init.cpp", "translations/kv_translations.h", true},
         RuleCase{"appcode/main_app_init.cpp", "kivy_translate/kivy_translate.h", false},

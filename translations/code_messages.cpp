@@ -47,25 +47,6 @@ namespace {
     N_("default"),
     N_("cowbell"),
     N_("wood"),
-
-    // About screen.
-    N_("Rytmovex is an extraordinary metronome, designed with professional musicians and stage artists in "
-       "mind. It is the ultimate tool aimed at providing reliability and convenience during stage "
-       "performances."),
-    N_("Its simple user interface makes it easy to use, allowing you to focus on playing music without "
-       "unnecessary obstacles. It is available on Android and as a dedicated unit on Raspberry Pi, with "
-       "plans for future release on iOS, although it is a costly prospect."),
-    N_("Rytmovex is and will always be available for free, enabling a wide audience to enjoy its benefits. "
-       "However, if you would like to support further development and maintenance of the application, "
-       "there is an option to contribute through purchasing 'coffee'. Your contribution will not only help "
-       "maintain the free availability of the application but also increase motivation for further "
-       "development."),
-    N_("For an even better experience while using Rytmovex, consider getting a footswitch, which is "
-       "currently in the prototype phase."),
-    N_("Stay up to date with progress and information on the availability of the footswitch by following my "
-       "social media or visiting the dedicated 'buy me a coffee' page."),
-    N_("Your suggestions and feedback on features are always welcome. Together, we can achieve even greater "
-       "success with Rytmovex and meet the needs of even the most demanding musicians."),
 };
 
 }  // namespace

@@ -128,9 +128,9 @@ public:
     // Opens the not-logged-in box (its "Log in" leads to the login popup): the toolkit's
     // NotLoggedInBox, installed by the shell (install_not_logged_in_box); a debug line while none is set.
     void show_not_logged_in();
-    // Opens the login popup titled title over the root window: what the not-logged-in box's
-    // "Log in" runs. Installed by the shell (install_login_popup); false while none is set.
-    bool show_login_popup(const QString& title);
+    // Opens the login popup titled title_id (a message id) over the root window: what the
+    // not-logged-in box's "Log in" runs. Installed by the shell (install_login_popup); false while none is set.
+    bool show_login_popup(const QString& title_id);
 
     // Application lifecycle (defined with the initialisation chain).
     // Builds the state and the root window; throws when a stage fails.

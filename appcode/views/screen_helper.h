@@ -19,6 +19,12 @@ public:
     // Registered name -> screen class (as a factory), in registration order.
     static std::vector<std::pair<QString, Factory>>& screen_mapper();
     static void register_screen(const QString& name, Factory factory);
+    // Registers the screen class S under S::NAME, built with its name: what the shell's _init_screens
+    // does for each secondary screen.
+    template <typename S>
+    static void register_screen() {
+        register_screen(QString(S::NAME), [](const QString& name) -> Screen* { return new S(name); });
+    }
     static bool is_registered(const QString& name);
 
     // Shows a new screen of the registered name; false when the name is not registered.

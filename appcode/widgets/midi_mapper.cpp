@@ -62,14 +62,20 @@ CaptureMidiButton::CaptureMidiButton(QObject* w_root_, QWidget* parent)
 
 void CaptureMidiButton::on_kv_post() {
     const auto* indicator = app ? dynamic_cast<const FootswitchIndicator*>(app->footswitch_button.data()) : nullptr;
-    const bool connected = indicator && indicator->connected().value_or(false);
-    if (connected) {
-        setText(Trans::_("Capture MIDI"));
+    connected_ = indicator && indicator->connected().value_or(false);
+    setEnabled(connected_);
+    if (app) app->register_label(this);
+    reset_label();
+}
+
+void CaptureMidiButton::reset_label() {
+    const QString caption = Trans::_("Capture MIDI");
+    if (connected_) {
+        setText(caption);
     } else {
-        setText(Trans::_("Capture MIDI") + QStringLiteral("\n[size=%1](").arg(subtext_size) +
-                Trans::_("not connected") + QStringLiteral(")[/size]"));
+        setText(caption + QStringLiteral("\n[size=%1](").arg(subtext_size) + Trans::_("not connected") +
+                QStringLiteral(")[/size]"));
     }
-    setEnabled(connected);
 }
 
 void CaptureMidiButton::on_state(const QString& state) {

@@ -36,11 +36,14 @@ public:
     MainApp* app = nullptr;
     int subtext_size = 0;  // pixels, the second line's font size
 
-    // Caption and enabled state, decided once from the hub's footswitch button.
+    // Enabled state, decided once from the hub's footswitch button, and the caption.
     void on_kv_post();
     void on_state(const QString& state);
+    // "Capture MIDI", with "(not connected)" under it while disabled, in the current language.
+    void reset_label() override;
 
 private:
+    bool connected_ = false;
     QMetaObject::Connection observer_;
 };
 

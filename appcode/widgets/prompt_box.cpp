@@ -217,6 +217,16 @@ void PromptBox::layout_content() {
     panel_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
+namespace {
+
+// Shows text on button from now on: the message id it followed, if any, is let go.
+void set_fixed_text(Button* button, const QString& text) {
+    button->bind_text(QString());
+    button->setText(text);
+}
+
+}  // namespace
+
 // --- ConfirmBox ---
 
 ConfirmBox::ConfirmBox(const QString& text, ConfirmAction on_ok, CancelAction on_cancel, Json args, QWidget* parent)
@@ -226,9 +236,11 @@ ConfirmBox::ConfirmBox(const QString& text, ConfirmAction on_ok, CancelAction on
       confirm_args(std::move(args)) {
     title_ = add_title(text);
     QHBoxLayout* row = add_button_row();
-    cancel_button_ = add_answer(new ButtonRed(Trans::_("Cancel")), [this] { run_cancel(); }, Acts::on_press, row);
+    cancel_button_ = add_answer(new ButtonRed, [this] { run_cancel(); }, Acts::on_press, row);
+    cancel_button_->bind_text(N_("Cancel"), TextLookup::catalogue);
     cancel_button_->setObjectName("confirm_box_cancel_button");
-    ok_button_ = add_answer(new ButtonGreen(Trans::_("OK")), [this] { run_confirm(); }, Acts::on_press, row);
+    ok_button_ = add_answer(new ButtonGreen, [this] { run_confirm(); }, Acts::on_press, row);
+    ok_button_->bind_text(N_("OK"), TextLookup::catalogue);
     ok_button_->setObjectName("confirm_box_ok_button");
 }
 
@@ -238,9 +250,9 @@ void ConfirmBox::set_text(const QString& text) {
     layout_content();
 }
 QString ConfirmBox::ok_text() const { return ok_button_->text(); }
-void ConfirmBox::set_ok_text(const QString& text) { ok_button_->setText(text); }
+void ConfirmBox::set_ok_text(const QString& text) { set_fixed_text(ok_button_, text); }
 QString ConfirmBox::cancel_text() const { return cancel_button_->text(); }
-void ConfirmBox::set_cancel_text(const QString& text) { cancel_button_->setText(text); }
+void ConfirmBox::set_cancel_text(const QString& text) { set_fixed_text(cancel_button_, text); }
 
 void ConfirmBox::run_confirm() {
     if (confirm_action) confirm_action(confirm_args.is_null() ? Json::object() : confirm_args);
@@ -261,7 +273,8 @@ ErrorsBox::ErrorsBox(const QString& text, const Json& errors, QWidget* parent) :
     message_label_ = add_message(QString());
     message_label_->setObjectName("errors_box_message");
     button_row_ = add_button_row();
-    ok_button_ = add_answer(new Button(Trans::_("OK")), {}, Acts::on_press, button_row_);
+    ok_button_ = add_answer(new Button, {}, Acts::on_press, button_row_);
+    ok_button_->bind_text(N_("OK"), TextLookup::catalogue);
     ok_button_->setObjectName("errors_box_ok_button");
     set_errors(errors);
 }
@@ -269,7 +282,7 @@ ErrorsBox::ErrorsBox(const QString& text, const Json& errors, QWidget* parent) :
 QString ErrorsBox::text() const { return title_->text(); }
 void ErrorsBox::set_text(const QString& text) { title_->set_text(text); }
 QString ErrorsBox::ok_text() const { return ok_button_->text(); }
-void ErrorsBox::set_ok_text(const QString& text) { ok_button_->setText(text); }
+void ErrorsBox::set_ok_text(const QString& text) { set_fixed_text(ok_button_, text); }
 
 void ErrorsBox::set_errors(const Json& errors) {
     errors_ = errors;
@@ -311,8 +324,9 @@ PromptPopup::PromptPopup(const QString& title_id, const QMargins& padding, int s
     column()->addWidget(container_, 1);
 }
 
-Button* PromptPopup::add_popup_button(const QString& text, std::function<void()> action) {
-    auto* button = add_answer(new Button(text), std::move(action), Acts::on_release, grid_);
+Button* PromptPopup::add_popup_button(const QString& text_id, std::function<void()> action) {
+    auto* button = add_answer(new Button, std::move(action), Acts::on_release, grid_);
+    button->bind_text(text_id, TextLookup::catalogue);
     button->set_text_style({.font_size = dp(14)});
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setFixedHeight(static_cast<int>(dp(42)));
@@ -346,10 +360,11 @@ Label* add_popup_message(QBoxLayout* grid, QWidget* parent, const QString& text)
 NotLoggedInBox::NotLoggedInBox(QWidget* parent)
     : PromptPopup(QStringLiteral("Warning"), dp_margins(10, 10, 10, 10), static_cast<int>(dp(10)), parent) {
     el_container()->setObjectName("login_required_popup_container");
-    message_ = add_popup_message(grid_, el_container(), Trans::_("You have to be logged in"));
-    login_button_ = add_popup_button(Trans::_("Log in"), [this] { open_login_popup(); });
+    message_ = add_popup_message(grid_, el_container(), QString());
+    message_->bind_text(N_("You have to be logged in"), TextLookup::catalogue);
+    login_button_ = add_popup_button(N_("Log in"), [this] { open_login_popup(); });
     login_button_->setObjectName("login_required_login_button");
-    close_button_ = add_popup_button(Trans::_("Close"), {});
+    close_button_ = add_popup_button(N_("Close"), {});
     close_button_->setObjectName("login_required_close_button");
 }
 
@@ -359,7 +374,7 @@ QString NotLoggedInBox::action_text() const { return login_button_->text(); }
 
 void NotLoggedInBox::open_login_popup() {
     MainApp* app = MainApp::get_running_app();
-    if (!app || !app->show_login_popup(Trans::_("Online account"))) debug_print("no login popup to open");
+    if (!app || !app->show_login_popup(N_("Online account"))) debug_print("no login popup to open");
     dismiss();
 }
 
@@ -372,8 +387,9 @@ WaitForResponsePopup::WaitForResponsePopup(QObject* request, QWidget* parent)
     loader_ = new Image(QStringLiteral("./res/img/loader4.png"), el_container());
     loader_->setObjectName("network_loader_image");
     grid_->addWidget(loader_, 1);
-    message_ = add_popup_message(grid_, el_container(), Trans::_("Plase wait"));
-    button_ = add_popup_button(Trans::_("Abort"), {});
+    message_ = add_popup_message(grid_, el_container(), QString());
+    message_->bind_text(N_("Plase wait"), TextLookup::catalogue);
+    button_ = add_popup_button(N_("Abort"), {});
     button_->setObjectName("popup_button");
 }
 
@@ -381,11 +397,12 @@ WaitForResponsePopup::~WaitForResponsePopup() { cancel_request(); }
 
 QString WaitForResponsePopup::text() const { return message_->text(); }
 void WaitForResponsePopup::set_text(const QString& text) {
+    message_->bind_text(QString());
     message_->set_text(text);
     layout_content();
 }
 QString WaitForResponsePopup::ok_text() const { return button_->text(); }
-void WaitForResponsePopup::set_ok_text(const QString& text) { button_->setText(text); }
+void WaitForResponsePopup::set_ok_text(const QString& text) { set_fixed_text(button_, text); }
 
 void WaitForResponsePopup::show_outcome(const QString& text, const QString& ok_text) {
     if (is_dismissed()) return;

@@ -179,9 +179,9 @@ public:
 
 protected:
     PromptPopup(const QString& title_id, const QMargins& padding, int spacing, QWidget* parent);
-    // A button of the content grid: 14 dp text, 42 dp high, the popup's width less 60 dp, centred;
-    // acts on its release.
-    Button* add_popup_button(const QString& text, std::function<void()> action);
+    // A button of the content grid captioned with the text of text_id (following the language):
+    // 14 dp text, 42 dp high, the popup's width less 60 dp, centred; acts on its release.
+    Button* add_popup_button(const QString& text_id, std::function<void()> action);
     void layout_content() override;
 
     QBoxLayout* grid_;

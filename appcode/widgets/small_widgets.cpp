@@ -82,6 +82,21 @@ QString Label::shown_text() const {
     return renderer_.plain_text();
 }
 
+void Label::fit_font_size(double largest, double smallest, double step) {
+    const QRectF box = text_rect();
+    TextStyle style = style_;
+    MarkupRenderer probe;
+    double size = largest;
+    for (; size > smallest; size -= step) {
+        style.font_size = size;
+        style.apply(probe, font(), box.width(), text_);
+        const QSizeF need = probe.size();
+        if (std::ceil(need.width()) <= box.width() && std::ceil(need.height()) <= box.height()) break;
+    }
+    style.font_size = std::max(size, smallest);
+    set_text_style(style);
+}
+
 QSize Label::sizeHint() const {
     sync();
     const QSizeF s = renderer_.size();
@@ -127,7 +142,8 @@ QString HyperlinkLabel::ref_at(const QPoint& pos) const {
     return renderer_.anchor_at(QPointF(pos), text_rect());
 }
 
-void HyperlinkLabel::bind_link_text(const QString& message_id) {
+void HyperlinkLabel::bind_link_text(const QString& message_id, const QString& ref) {
+    link_ref_ = ref;
     if (link_.bind(this, message_id, TextLookup::table)) reset_label();
 }
 
@@ -136,7 +152,7 @@ void HyperlinkLabel::reset_label() {
         Label::reset_label();
         return;
     }
-    set_text(QStringLiteral("[ref=url][u]") + link_.text() + QStringLiteral("[/u][/ref]"));
+    set_text(QStringLiteral("[ref=") + link_ref_ + QStringLiteral("][u]") + link_.text() + QStringLiteral("[/u][/ref]"));
 }
 
 void HyperlinkLabel::on_ref_press(const QString& ref) {

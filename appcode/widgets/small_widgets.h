@@ -45,6 +45,9 @@ public:
     void reset_label() override;
 
     QString shown_text() const;  // the laid-out text without tags
+    // Sets the font size to the first of largest, largest - step, ... above smallest at which the
+    // text fits inside the padding, in width and height; smallest when none does.
+    void fit_font_size(double largest, double smallest, double step = 1);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return style_.wrap; }
@@ -75,9 +78,9 @@ public:
     QString url;
     std::function<void()> custom_action;
 
-    // Shows the text of message_id underlined as the "url" reference, "[ref=url][u]TEXT[/u][/ref]",
-    // now and again at every reset_label() (registered in MainApp::labels).
-    void bind_link_text(const QString& message_id);
+    // Shows the text of message_id underlined as the reference ref ("url" or "action"),
+    // "[ref=url][u]TEXT[/u][/ref]", now and again at every reset_label() (registered in MainApp::labels).
+    void bind_link_text(const QString& message_id, const QString& ref = QStringLiteral("url"));
     void reset_label() override;
 
     void on_ref_press(const QString& ref);
@@ -90,6 +93,7 @@ protected:
 private:
     void init();
     TextBinding link_;
+    QString link_ref_;
 };
 
 // Shows its children while should_display is true; hiding takes them out of the row and keeps

@@ -63,6 +63,21 @@ TEST_F(MidiMapperTest, CaptureButtonIsEnabledOnlyForAConnectedFootswitchDecidedO
     EXPECT_EQ(button.state(), "normal");
 }
 
+// The caption follows a language switch; the enabled state stays as it was decided.
+TEST_F(MidiMapperTest, CaptureCaptionFollowsTheLanguage) {
+    app->_init_translations("EN");
+    for (const bool connected : {false, true}) {
+        indicator.state = connected;
+        CaptureMidiButton button;
+        app->_init_translations("DE");
+        EXPECT_EQ(button.text(), connected ? QString("MIDI erfassen")
+                                           : QString::fromUtf8("MIDI erfassen\n[size=11](nicht verbunden)[/size]"));
+        EXPECT_EQ(button.isEnabled(), connected);
+        app->_init_translations("EN");
+        EXPECT_EQ(button.text(), connected ? QString("Capture MIDI") : kNotConnected);
+    }
+}
+
 TEST_F(MidiMapperTest, CaptureToggleFlipsOnThePressAndHearsMessagesFromAnotherThreadOnlyWhileDown) {
     indicator.state = true;
     Target target;

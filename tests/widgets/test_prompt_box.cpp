@@ -61,6 +61,28 @@ protected:
     int saves = 0;
 };
 
+// The answer buttons show their captions in the language of the moment; a caption set by code
+// stays through a switch.
+TEST_F(PromptTest, AnswerCaptionsFollowTheLanguageUntilCodeSetsOne) {
+    app->_init_translations("EN");
+    QPointer<ConfirmBox> confirm = new ConfirmBox("Delete?");
+    confirm->open(&form);
+    QPointer<ErrorsBox> errors = new ErrorsBox("Errors");
+    errors->open(&form);
+    QPointer<ErrorsBox> told = new ErrorsBox("Errors");
+    told->open(&form);
+    told->set_ok_text("Got it");
+    app->_init_translations("DE");
+    EXPECT_EQ(confirm->cancel_text(), "Abbrechen");
+    EXPECT_EQ(confirm->ok_text(), "OK");
+    EXPECT_EQ(errors->ok_text(), "OK");
+    EXPECT_EQ(told->ok_text(), "Got it");
+    confirm->set_cancel_text("No");
+    app->_init_translations("EN");
+    EXPECT_EQ(confirm->cancel_text(), "No");
+    EXPECT_EQ(told->ok_text(), "Got it");
+}
+
 TEST_F(PromptTest, ConfirmRunsItsActionOnceWithItsArguments) {
     std::vector<Json> calls;
     int cancels = 0;

@@ -147,3 +147,76 @@ TEST_F(WidgetTest, LinkCaptionFollowsTheLanguage) {
     reset_all_labels();
     EXPECT_EQ(link.text(), "[ref=url][u]Utwórz konto[/u][/ref]");
 }
+
+TEST_F(WidgetTest, LinkCaptionCarriesItsReference) {
+    auto table = std::make_shared<TransDict>();
+    table->insert("Rate Rytmovex", "Rate Rytmovex");
+    app->set_trans(table);
+    int actions = 0;
+    HyperlinkLabel link;
+    link.custom_action = [&] { ++actions; };
+    link.bind_link_text("Rate Rytmovex", "action");
+    EXPECT_EQ(link.text(), "[ref=action][u]Rate Rytmovex[/u][/ref]");
+    link.on_ref_press(link.ref_at(QPoint(5, link.height() / 2)));
+    EXPECT_EQ(actions, 1);
+}
+
+// fit_font_size takes the largest size of the steps that fits the label's text box both ways.
+struct FitCase {
+    const char* what;
+    const char* text;
+    bool wrap;
+    QSize box;
+    double largest, smallest, step;
+    enum { full, shrunk, smallest_size } expected;
+};
+
+class FitFontSize : public WidgetTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(FitFontSize, TakesTheLargestStepThatFits) {
+    const FitCase& c = GetParam();
+    Label label(QString::fromUtf8(c.text));
+    label.set_text_style({.font_size = 5, .alignment = Qt::AlignLeft | Qt::AlignTop, .wrap = c.wrap});
+    label.set_padding(QMargins(4, 2, 4, 2));
+    label.resize(c.box);
+    const auto fits = [&label](double size) {
+        TextStyle style = label.text_style();
+        style.font_size = size;
+        label.set_text_style(style);
+        return label.sizeHint().width() <= label.width() && label.heightForWidth(label.width()) <= label.height();
+    };
+    label.fit_font_size(c.largest, c.smallest, c.step);
+    const double size = label.text_style().font_size;
+    switch (c.expected) {
+    case FitCase::full:
+        EXPECT_EQ(size, c.largest);
+        break;
+    case FitCase::shrunk:
+        EXPECT_LT(size, c.largest);
+        EXPECT_GT(size, c.smallest);
+        EXPECT_DOUBLE_EQ(std::fmod(c.largest - size, c.step), 0.0) << "a size of the steps";
+        EXPECT_TRUE(fits(size));
+        EXPECT_FALSE(fits(size + c.step)) << "the next step up fits too";
+        break;
+    case FitCase::smallest_size:
+        EXPECT_EQ(size, c.smallest);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitFontSize,
+    ::testing::Values(FitCase{"short line", "Songs", false, {300, 60}, 30, 10, 1, FitCase::full},
+                      FitCase{"wide line", "About Rytmovex (1.5.5)", false, {160, 60}, 40, 10, 1, FitCase::shrunk},
+                      FitCase{"line too low", "Songs", false, {400, 24}, 40, 8, 2, FitCase::shrunk},
+                      FitCase{"wrapped page",
+                              "Its simple user interface makes it easy to use, allowing you to focus on playing music",
+                              true, {200, 90}, 24, 6, 1, FitCase::shrunk},
+                      FitCase{"nothing fits", "Songs and playlists", false, {20, 8}, 30, 12, 1,
+                              FitCase::smallest_size}),
+    [](const ::testing::TestParamInfo<FitCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });

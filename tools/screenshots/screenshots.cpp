@@ -273,7 +273,7 @@ void log_in(MainApp& app) {
 
 // The login popup with a user name typed; with errors, Log in pressed on empty fields.
 void open_login(MainApp&, QWidget&, bool with_errors) {
-    PopupLoginForm* form = open_login_popup(Trans::_("Online account"));
+    PopupLoginForm* form = open_login_popup("Online account");
     if (with_errors) {
         form->save_form();
         return;
@@ -548,7 +548,7 @@ PopupSongForm* open_song_editor(const char* song) {
     QWidget* screen = ScreenHelper::opened_screen;
     Json data = Json::object();
     if (song) data = SongQueries().get_song_by_name(song)->as_dict();
-    auto* popup = new PopupSongForm(screen, data, Trans::_(song ? "Edit song" : "Add song"));
+    auto* popup = new PopupSongForm(screen, data, song ? "Edit song" : "Add song");
     popup->open();
     wait_seconds(0.1);
     return popup;
@@ -560,7 +560,7 @@ PopupPlaylistForm* open_playlist_editor(const char* playlist) {
     wait_seconds(0.5);
     Json data = Json::object();
     if (playlist) data = PlaylistQueries().get_playlist_by_name(playlist)->as_dict();
-    auto* popup = new PopupPlaylistForm(ScreenHelper::opened_screen, data, Trans::_(playlist ? "Edit playlist" : "Add playlist"));
+    auto* popup = new PopupPlaylistForm(ScreenHelper::opened_screen, data, playlist ? "Edit playlist" : "Add playlist");
     popup->open();
     wait_seconds(0.1);
     return popup;
@@ -587,7 +587,7 @@ struct ScreenShot {
 void open_midi_mapping(MainApp& app, QWidget& window) {
     app.footswitch_settings["midi_mapping"] = Json{{"f_play", 60}, {"f_minus", 60}, {"f_plus", 135}, {"f_tap_tempo", 62}};
     if (auto* indicator = dynamic_cast<FootswitchIndicator*>(app.footswitch_button.data())) indicator->set_connected(true);
-    auto* popup = new PopupMidiMapping(&window, Trans::_("Footswitch mapping"));
+    auto* popup = new PopupMidiMapping(&window, "Footswitch mapping");
     popup->open();
     popup->function_buttons()[1]->set_state("down");
     popup->set_current_function("f_minus");

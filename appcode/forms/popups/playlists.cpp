@@ -9,7 +9,6 @@
 
 #include "appcode/const.h"
 #include "appcode/forms/inputs.h"
-#include "appcode/forms/popups/save_decision.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
 #include "appcode/widgets/buttons.h"
@@ -190,8 +189,6 @@ void RVSongOrderList::on_tap(const QPoint& down, const QPoint& up) {
 
 SongsSelectorBox::SongsSelectorBox(std::vector<Json> elements, SongsChooserOwner* owner, QWidget* parent)
     : PromptBox(parent),
-      ok_text_(Trans::_("Add")),
-      cancel_text_(Trans::_("Cancel")),
       elements_(std::move(elements)),
       owner_(owner) {
     setObjectName(QStringLiteral("songs_selector_box"));
@@ -201,9 +198,11 @@ SongsSelectorBox::SongsSelectorBox(std::vector<Json> elements, SongsChooserOwner
     list_->setObjectName(QStringLiteral("song_selector_box_list"));
     column()->addWidget(list_, 1);
     QHBoxLayout* row = add_button_row();
-    cancel_button_ = add_answer(new ButtonRed(cancel_text_), {}, Acts::on_press, row);
+    cancel_button_ = add_answer(new ButtonRed, {}, Acts::on_press, row);
+    cancel_button_->bind_text(N_("Cancel"), TextLookup::catalogue);
     cancel_button_->setObjectName(QStringLiteral("song_selector_box_cancel"));
-    ok_button_ = add_answer(new ButtonGreen(ok_text_), [this] { get_all_selected(); }, Acts::on_press, row);
+    ok_button_ = add_answer(new ButtonGreen, [this] { get_all_selected(); }, Acts::on_press, row);
+    ok_button_->bind_text(N_("Add"), TextLookup::catalogue);
     ok_button_->setObjectName(QStringLiteral("song_selector_box_ok"));
     _populate();
 }
@@ -222,23 +221,28 @@ void SongsSelectorBox::cancel() { answer(); }
 
 // --- PopupPlaylistForm ---
 
-PopupPlaylistForm::PopupPlaylistForm(QWidget* w_root, const Json& data_, const QString& title)
-    : Overlay(nullptr), w_root_(w_root), title_(title) {
-    data = data_.is_object() && !data_.empty() ? data_ : Json::object();
-    if (const auto it = data.find("id"); it != data.end() && it->is_number_integer()) obj_idx_ = it->get<qint64>();
-    setObjectName(QStringLiteral("popup_playlist_form"));
-    set_dismiss_on_escape(true);
+constexpr RecordKind PopupPlaylistForm::kind{
+    .name = "playlist",
+    .cannot_save = N_("Cannot add playlist"),
+    .cannot_delete = N_("Cannot delete playlist"),
+    .gone = N_("The playlist no longer exists"),
+    .id_named = [](const QString& name) {
+        const std::optional<Playlist> found = playlist_queries.get_playlist_by_name(name);
+        return found ? found->id : std::nullopt;
+    },
+    .create = [](const Json& values) { return playlist_queries.create_playlist(values).id; },
+    .update = [](std::optional<qint64> target, const Json& values) {
+        const std::optional<Playlist> playlist = playlist_queries.update_playlist(target, values);
+        return playlist ? playlist->id : std::nullopt;
+    },
+    .refusal = nullptr,
+    .remove = [](std::optional<qint64> id) { playlist_queries.remove_playlist_by_id(id); },
+};
 
-    auto* outer = new QVBoxLayout(this);
-    const int pad = static_cast<int>(dp(10));
-    outer->setContentsMargins(pad, pad, pad, pad);
-    outer->setSpacing(0);
-    auto* header_box = new QWidget(this);
-    header_box->setFixedHeight(static_cast<int>(dp(36)));
-    auto* header_column = new QVBoxLayout(header_box);
-    header_column->setContentsMargins(0, 0, 0, 0);
-    header_column->addWidget(new LabelFormHeader(title_, header_box), 0, Qt::AlignTop);
-    outer->addWidget(header_box);
+PopupPlaylistForm::PopupPlaylistForm(QWidget* w_root, const Json& data, const QString& title_id)
+    : RecordEditor(w_root, data, title_id, kind, 36) {
+    setObjectName(QStringLiteral("popup_playlist_form"));
+    QVBoxLayout* outer = column();
 
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("popup_playlist_form_layout"));
@@ -298,20 +302,13 @@ PopupPlaylistForm::PopupPlaylistForm(QWidget* w_root, const Json& data_, const Q
     auto* backdrop_column = new QVBoxLayout(backdrop);
     backdrop_column->setContentsMargins(0, 0, 0, 0);
     rv_ = new RVSongOrderList(backdrop);
+    rv_->handler = this;
     backdrop_column->addWidget(rv_);
     columns->addWidget(backdrop, 1);
 }
 
-void PopupPlaylistForm::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgbF(0.15, 0.15, 0.15, 1));
-}
-
 void PopupPlaylistForm::open() {
-    Overlay::open(w_root_ ? w_root_->window() : nullptr);
-    rv_->handler = this;
-    draw_form();
-    fill_form_with_initial_data();
+    RecordEditor::open();
     _load_songs_to_list();
 }
 
@@ -401,89 +398,6 @@ void PopupPlaylistForm::remove_song(int position) {
 
 std::vector<qint64> PopupPlaylistForm::get_song_order_for_save() const { return rv_->get_current_song_order(); }
 
-void PopupPlaylistForm::show_failure(const QString& what, const QString& reason) {
-    Json errors = Json::object();
-    errors[what.toStdString()] = reason.toStdString();
-    auto* box = new ErrorsBox(Trans::_("Errors"), errors, this);
-    box->open(this);
-}
-
-void PopupPlaylistForm::reload_opener() {
-    if (auto* shower = dynamic_cast<ElementsShower*>(w_root_.data())) shower->show_elements();
-}
-
-void PopupPlaylistForm::save_form(bool force_update) {
-    const Json errors = form_have_errors();
-    if (!errors.empty()) {
-        auto* box = new ErrorsBox(Trans::_("Errors"), errors, this);
-        box->open(this);
-        return;
-    }
-    Json values = clean_form_values();
-    values["song_order"] = get_song_order_for_save();
-    bool stored = false;
-    try {
-        const std::optional<Playlist> found =
-            playlist_queries.get_playlist_by_name(QString::fromStdString(values.at("name").get<std::string>()));
-        const SaveDecision decision = decide_save(found ? found->id : std::nullopt, obj_idx_, force_update);
-        switch (decision.action) {
-        case SaveDecision::Action::ask_overwrite: {
-            auto* box = new ConfirmBox(
-                Trans::_("Overwrite?"),
-                [this](const Json& args) { save_form(args.value("force_update", false)); }, {},
-                Json{{"force_update", true}}, this);
-            box->open(this);
-            return;
-        }
-        case SaveDecision::Action::create:
-            stored = playlist_queries.create_playlist(values).id.has_value();
-            break;
-        case SaveDecision::Action::update:
-            stored = playlist_queries.update_playlist(decision.target, values).has_value();
-            break;
-        }
-    } catch (const DoesNotExist& e) {
-        print_line("Failed Cannot add playlist");
-        debug_print(e.what());
-        show_failure(Trans::_("Cannot add playlist"), Trans::_("The playlist no longer exists"));
-        return;
-    } catch (const std::exception& e) {
-        print_line("Failed Cannot add playlist");
-        debug_print(e.what());
-        show_failure(Trans::_("Cannot add playlist"), QString::fromStdString(e.what()));
-        return;
-    }
-    if (!stored) {
-        print_line("Failed Cannot add playlist");
-        debug_print("playlist not stored:", values.at("name").get<std::string>());
-        show_failure(Trans::_("Cannot add playlist"), Trans::_("The database refused it, nothing was stored"));
-        return;
-    }
-    dismiss();
-    reload_opener();
-}
-
-void PopupPlaylistForm::delete_me(bool confirmed) {
-    if (!confirmed) {
-        auto* box = new ConfirmBox(
-            Trans::_("Delete?"), [this](const Json& args) { delete_me(args.value("confirmed", false)); }, {},
-            Json{{"confirmed", true}}, this);
-        box->open(this);
-        return;
-    }
-    try {
-        playlist_queries.remove_playlist_by_id(obj_idx_);
-    } catch (const DoesNotExist& e) {
-        debug_print(e.what());
-        show_failure(Trans::_("Cannot delete playlist"), Trans::_("The playlist no longer exists"));
-        return;
-    } catch (const std::exception& e) {
-        debug_print(e.what());
-        show_failure(Trans::_("Cannot delete playlist"), QString::fromStdString(e.what()));
-        return;
-    }
-    dismiss();
-    reload_opener();
-}
+void PopupPlaylistForm::add_values(Json& values) const { values["song_order"] = get_song_order_for_save(); }
 
 }  // namespace rvx

@@ -6,15 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "appcode/forms/mixins.h"
-#include "appcode/forms/popups/openers.h"
+#include "appcode/forms/popups/record_editor.h"
 #include "appcode/forms/popups/swap_pick.h"
 #include "appcode/forms/rows.h"
 #include "appcode/queries/playlist.h"
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
 #include "appcode/widgets/lists.h"
-#include "appcode/widgets/overlay.h"
 #include "appcode/widgets/prompt_box.h"
 
 class QVBoxLayout;
@@ -129,8 +127,8 @@ public:
     SongsSelectorBox(std::vector<Json> elements, SongsChooserOwner* owner, QWidget* parent);
 
     const std::vector<Json>& elements() const { return elements_; }
-    QString ok_text() const { return ok_text_; }
-    QString cancel_text() const { return cancel_text_; }
+    QString ok_text() const { return ok_button_->text(); }
+    QString cancel_text() const { return cancel_button_->text(); }
     RVSelectableList* song_selector_box_list() const { return list_; }
     Button* ok_button() const { return ok_button_; }
     Button* cancel_button() const { return cancel_button_; }
@@ -141,8 +139,6 @@ public:
 
 private:
     void _populate();
-    QString ok_text_;
-    QString cancel_text_;
     std::vector<Json> elements_;
     SongsChooserOwner* owner_;
     RVSelectableList* list_;
@@ -152,25 +148,21 @@ private:
 
 // The full-window popup in which a playlist is created, named, filled with songs, ordered and
 // deleted. Its songs are shown by the song-order list; the add button opens the song chooser over
-// it; in edit mode the rows' swap and remove buttons act. After a successful save or delete it
-// closes and asks the opener (an ElementsShower) to reload its list; a save or delete that fails,
-// or that the database refuses, is reported in the popup, which stays open as it was.
-class PopupPlaylistForm : public Overlay,
-                          public PopupFormMixin,
-                          public ActionWithDeleteRowHost,
-                          public SongOrderHandler,
-                          public SongsChooserOwner {
+// it; in edit mode the rows' swap and remove buttons act.
+class PopupPlaylistForm : public RecordEditor, public SongOrderHandler, public SongsChooserOwner {
     Q_OBJECT
 public:
-    using PopupFormMixin::data;  // not QWidget's own
-    // data: the stored playlist's field map (id included), empty for a new playlist.
-    PopupPlaylistForm(QWidget* w_root, const Json& data, const QString& title);
+    static const RecordKind kind;
+
+    // data: the stored playlist's field map (id included), empty for a new playlist; title_id: the
+    // message id of the title.
+    PopupPlaylistForm(QWidget* w_root, const Json& data, const QString& title_id);
 
     static inline const PlaylistQueries playlist_queries{};
     static inline const SongQueries song_queries{};
 
-    void open();
-    void draw_form();
+    // Shows the editor as RecordEditor does, then the stored song order.
+    void open() override;
     void assign_all_inputs();
     void _load_songs_to_list();
 
@@ -188,14 +180,6 @@ public:
     void remove_song(int position) override;
     std::vector<qint64> get_song_order_for_save() const;
 
-    void save_form(bool force_update);
-    void save_form() override { save_form(false); }
-    void delete_me(bool confirmed);
-    void delete_me() override { delete_me(false); }
-    void dismiss() override { Overlay::dismiss(); }
-    std::optional<long long> obj_idx() const override { return obj_idx_; }
-
-    QString title() const { return title_; }
     FormTextInput* name_input() const { return name_input_; }
     RVSongOrderList* rv() const { return rv_; }
     SymbolButton* add_song_button() const { return add_song_button_; }
@@ -203,17 +187,13 @@ public:
     ActionWithDeleteRow* action_row() const { return action_row_; }
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
+    void draw_form() override;
+    void add_values(Json& values) const override;
 
 private:
     void on_song_list();
     void on_edit_mode();
-    void show_failure(const QString& what, const QString& reason);
-    void reload_opener();
 
-    QPointer<QWidget> w_root_;
-    std::optional<long long> obj_idx_;
-    QString title_;
     std::vector<Json> song_list_;
     bool edit_mode_ = false;
     SwapPick swap_;

@@ -33,23 +33,10 @@ QWidget* field_box(const QString& caption_id, FormTextInput* input, QWidget* par
 
 }  // namespace
 
-PopupLoginForm::PopupLoginForm(const QString& title, QWidget* parent) : Overlay(parent), title_(title) {
+PopupLoginForm::PopupLoginForm(const QString& title_id, QWidget* parent) : TitledPopup(title_id, parent) {
     setObjectName(QStringLiteral("popup_online_account_login_form"));
-    set_dim_color(QColor::fromRgbF(0.15, 0.15, 0.15, 1));
-    set_dismiss_on_escape(true);
-    layout_ = new QVBoxLayout(this);
+    layout_ = column();
     layout_->setObjectName(QStringLiteral("popup_online_account_login_form_layout"));
-    const int pad = static_cast<int>(dp(10));
-    layout_->setContentsMargins(pad, pad, pad, pad);
-    layout_->setSpacing(0);
-
-    header_ = new LabelFormHeader(title_, this);
-    auto* header_box = new QWidget(this);
-    header_box->setFixedHeight(static_cast<int>(dp(40)));
-    auto* header_row = new QVBoxLayout(header_box);
-    header_row->setContentsMargins(0, 0, 0, 0);
-    header_row->addWidget(header_, 0, Qt::AlignTop);
-    layout_->addWidget(header_box);
 
     username_ = new FormTextInput(QStringLiteral("username"));
     username_->setObjectName(QStringLiteral("form_input__online_account_login__username"));
@@ -73,11 +60,6 @@ PopupLoginForm::PopupLoginForm(const QString& title, QWidget* parent) : Overlay(
     link_column->addWidget(register_block_);
     layout_->addWidget(link_box);
     layout_->addStretch(1);
-}
-
-void PopupLoginForm::set_title(const QString& title) {
-    title_ = title;
-    header_->set_text(title);
 }
 
 void PopupLoginForm::open(QWidget* target) {
@@ -109,8 +91,8 @@ void PopupLoginForm::save_form() {
     ServerApi::send_onboard_device(clean_form_values(), this);
 }
 
-PopupLoginForm* open_login_popup(const QString& title, QWidget* target) {
-    auto* popup = new PopupLoginForm(title);
+PopupLoginForm* open_login_popup(const QString& title_id, QWidget* target) {
+    auto* popup = new PopupLoginForm(title_id);
     popup->open(target);
     return popup;
 }
@@ -119,8 +101,8 @@ void install_login_popup(QWidget* root) {
     MainApp* app = MainApp::get_running_app();
     if (!app) return;
     QPointer<QWidget> over(root);
-    app->exchange_login_popup_presenter([over](const QString& title) {
-        if (over) open_login_popup(title, over);
+    app->exchange_login_popup_presenter([over](const QString& title_id) {
+        if (over) open_login_popup(title_id, over);
     });
 }
 

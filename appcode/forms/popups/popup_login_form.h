@@ -4,7 +4,7 @@
 #include "appcode/api.h"
 #include "appcode/forms/mixins.h"
 #include "appcode/forms/rows.h"
-#include "appcode/widgets/overlay.h"
+#include "appcode/forms/popups/titled_popup.h"
 
 class QVBoxLayout;
 
@@ -13,21 +13,18 @@ namespace rvx {
 class FormTextInput;
 class HyperlinkLabel;
 class IfBlock;
-class LabelFormHeader;
 
 // The login to the online account: user name, masked password, a link to create an account and
 // the row Close / Log in. Log in sends the login through the web API client, which stores the
 // account and then closes this popup; a refused login leaves it open with what was typed.
-class PopupLoginForm : public Overlay, public PopupFormMixin, public ActionRowHost, public ApiLoginCaller {
+class PopupLoginForm : public TitledPopup, public PopupFormMixin, public ActionRowHost, public ApiLoginCaller {
     Q_OBJECT
 public:
     static inline const QString name = QStringLiteral("Log in to online account");
     static inline const QString register_url = QString::fromStdString(url("BRIVEX1"));
 
-    explicit PopupLoginForm(const QString& title = QString(), QWidget* parent = nullptr);
-
-    QString title() const { return title_; }
-    void set_title(const QString& title);
+    // title_id: the message id of the title.
+    explicit PopupLoginForm(const QString& title_id = QString(), QWidget* parent = nullptr);
 
     // Opens over target (nullptr: the root window), then draw_form().
     void open(QWidget* target = nullptr);
@@ -46,9 +43,7 @@ public:
     ActionRow* action_row() const { return action_row_; }
 
 private:
-    QString title_;
     QVBoxLayout* layout_;
-    LabelFormHeader* header_;
     FormTextInput* username_;
     FormTextInput* password_;
     IfBlock* register_block_;
@@ -56,8 +51,8 @@ private:
     ActionRow* action_row_ = nullptr;
 };
 
-// Opens a new login popup titled title over target (nullptr: the root window).
-PopupLoginForm* open_login_popup(const QString& title, QWidget* target = nullptr);
+// Opens a new login popup titled title_id (a message id) over target (nullptr: the root window).
+PopupLoginForm* open_login_popup(const QString& title_id, QWidget* target = nullptr);
 // Makes PopupLoginForm the application's login popup: the not-logged-in box's "Log in"
 // (MainApp::show_login_popup) then opens a new one over root.
 void install_login_popup(QWidget* root);

@@ -45,8 +45,9 @@ QScrollArea* scroll_area(QWidget* content, QWidget* parent) {
 
 }  // namespace
 
-PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title)
-    : Overlay(nullptr), w_root(w_root_), app(MainApp::get_running_app()), title_(title) {
+PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title_id)
+    : Overlay(nullptr), w_root(w_root_), app(MainApp::get_running_app()),
+      title_(title_id.isEmpty() ? QString() : Trans::_(title_id)) {
     setObjectName(QStringLiteral("popup_midi_mapping"));
     set_dim_color(QColor::fromRgbF(0.15, 0.15, 0.15, 1));
 

@@ -31,8 +31,9 @@ class PopupMidiMapping : public Overlay, public MidiCaptureTarget {
 public:
     static inline const QString name = QStringLiteral("Midi Mapping");
 
-    // w_root: the opener (the popup covers its window); title: the header's text.
-    explicit PopupMidiMapping(QWidget* w_root, const QString& title = QString());
+    // w_root: the opener (the popup covers its window); title_id: the message id of the header's
+    // text, shown in the language of the moment.
+    explicit PopupMidiMapping(QWidget* w_root, const QString& title_id = QString());
     ~PopupMidiMapping() override;
 
     QString title() const { return title_; }

@@ -15,22 +15,10 @@
 
 namespace rvx {
 
-PopupOnlineAccount::PopupOnlineAccount(const QString& title, QWidget* parent) : Overlay(parent), title_(title) {
+PopupOnlineAccount::PopupOnlineAccount(const QString& title_id, QWidget* parent) : TitledPopup(title_id, parent) {
     setObjectName(QStringLiteral("popup_online_account"));
-    set_dim_color(QColor::fromRgbF(0.15, 0.15, 0.15, 1));
-    set_dismiss_on_escape(true);
-    auto* column = new QVBoxLayout(this);
+    QVBoxLayout* column = this->column();
     const int pad = static_cast<int>(dp(10));
-    column->setContentsMargins(pad, pad, pad, pad);
-    column->setSpacing(0);
-
-    header_ = new LabelFormHeader(title_, this);
-    auto* header_box = new QWidget(this);
-    header_box->setFixedHeight(static_cast<int>(dp(40)));
-    auto* header_row = new QVBoxLayout(header_box);
-    header_row->setContentsMargins(0, 0, 0, 0);
-    header_row->addWidget(header_, 0, Qt::AlignTop);
-    column->addWidget(header_box);
 
     user_label_ = new Label(this);
     user_label_->setObjectName(QStringLiteral("label_online_account_user"));
@@ -64,11 +52,6 @@ PopupOnlineAccount::PopupOnlineAccount(const QString& title, QWidget* parent) : 
     reset_label();
 }
 
-void PopupOnlineAccount::set_title(const QString& title) {
-    title_ = title;
-    header_->set_text(title);
-}
-
 void PopupOnlineAccount::open(QWidget* target) {
     MainApp* app = MainApp::get_running_app();
     Overlay::open(target ? target : (app ? app->main_root.data() : nullptr));
@@ -100,7 +83,7 @@ void PopupOnlineAccount::resizeEvent(QResizeEvent* e) {
 }
 
 PopupOnlineAccount* open_online_account_popup() {
-    auto* popup = new PopupOnlineAccount(Trans::_("Online account"));
+    auto* popup = new PopupOnlineAccount(N_("Online account"));
     popup->open();
     return popup;
 }

@@ -3,25 +3,23 @@
 
 #include "appcode/forms/mixins.h"
 #include "appcode/utils/tab_protocol.h"
-#include "appcode/widgets/overlay.h"
+#include "appcode/forms/popups/titled_popup.h"
 
 namespace rvx {
 
 class Button;
 class Label;
-class LabelFormHeader;
 
 // Who is logged in to the online account, with Close and Logout. Covers the whole window; a new
 // popup for every opening, showing the user name stored at that moment. Logging out is local.
-class PopupOnlineAccount : public Overlay, public PopupFormMixin, public Relabelable {
+class PopupOnlineAccount : public TitledPopup, public PopupFormMixin, public Relabelable {
     Q_OBJECT
 public:
     static inline const QString name = QStringLiteral("Online account");
 
-    explicit PopupOnlineAccount(const QString& title = QString(), QWidget* parent = nullptr);
+    // title_id: the message id of the title.
+    explicit PopupOnlineAccount(const QString& title_id = QString(), QWidget* parent = nullptr);
 
-    QString title() const { return title_; }
-    void set_title(const QString& title);
     // Opens over target (nullptr: the root window).
     void open(QWidget* target = nullptr);
     // Clears the stored user name and token, reloads the account record and closes the popup. A
@@ -39,8 +37,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QString title_;
-    LabelFormHeader* header_;
     Label* user_label_;
     Button* close_button_;
     Button* logout_button_;

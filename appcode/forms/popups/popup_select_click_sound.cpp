@@ -1,16 +1,13 @@
 #include "appcode/forms/popups/popup_select_click_sound.h"
 
-#include <exception>
-
 #include "appcode/queries/setting.h"
 #include "appcode/utils/main_app.h"
-#include "appcode/utils/misc.h"
 #include "appcode/widgets/buttons.h"
 
 namespace rvx {
 
-PopupSelectClickSound::PopupSelectClickSound(const QString& title, QWidget* parent)
-    : SelectionPopup(title, 4, parent), app(MainApp::get_running_app()) {
+PopupSelectClickSound::PopupSelectClickSound(const QString& title_id, QWidget* parent)
+    : SelectionPopup(title_id, 4, parent), app(MainApp::get_running_app()) {
     setObjectName(QStringLiteral("popup_select_click_sound_form"));
     selector()->setObjectName(QStringLiteral("popup_click_sound_form_selector_layout"));
     if (app && app->audio_preferences.is_object()) {
@@ -27,25 +24,16 @@ void PopupSelectClickSound::draw_elements() {
     }
 }
 
-void PopupSelectClickSound::save_form() {
-    selected_key = selected_value(selected_key);
-    try {
-        SettingQueries queries;
-        Json sound_settings = queries.get_setting("sound_settings");
-        const Json previous = sound_settings;
-        sound_settings["sample_name"] = selected_key.toStdString();
-        queries.update_settings(Json{{"sound_settings", sound_settings}});
-        // Shows the reason itself when the new set cannot be built.
-        const bool built = !app || app->rebuild_clickers([&queries, &previous] {
-            queries.update_settings(Json{{"sound_settings", previous}});
-        });
-        if (!built) return;
-    } catch (const std::exception& e) {
-        debug_print(e.what());
-        if (app) app->show_error(QString::fromStdString(e.what()));
-        return;
-    }
-    dismiss();
+bool PopupSelectClickSound::store_choice() {
+    SettingQueries queries;
+    Json sound_settings = queries.get_setting("sound_settings");
+    const Json previous = sound_settings;
+    sound_settings["sample_name"] = selected_key.toStdString();
+    queries.update_settings(Json{{"sound_settings", sound_settings}});
+    // Shows the reason itself when the new set cannot be built.
+    return !app || app->rebuild_clickers([&queries, &previous] {
+        queries.update_settings(Json{{"sound_settings", previous}});
+    });
 }
 
 }  // namespace rvx

@@ -17,15 +17,14 @@ class PopupSelectClickSound : public SelectionPopup {
 public:
     static inline const Choices choices = ChoicesSampleNameEnum::choices();
 
-    explicit PopupSelectClickSound(const QString& title, QWidget* parent = nullptr);
+    // title_id: the message id of the title.
+    explicit PopupSelectClickSound(const QString& title_id, QWidget* parent = nullptr);
 
-    QString selected_key;
     MainApp* app;
-
-    void save_form() override;
 
 protected:
     void draw_elements() override;
+    bool store_choice() override;
 };
 
 }  // namespace rvx

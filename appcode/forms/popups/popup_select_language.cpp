@@ -1,6 +1,7 @@
 #include "appcode/forms/popups/popup_select_language.h"
 
 #include <exception>
+#include <string>
 
 #include "appcode/queries/setting.h"
 #include "appcode/utils/main_app.h"
@@ -9,7 +10,8 @@
 
 namespace rvx {
 
-PopupSelectLanguage::PopupSelectLanguage(const QString& title, QWidget* parent) : SelectionPopup(title, 1, parent) {
+PopupSelectLanguage::PopupSelectLanguage(const QString& title_id, QWidget* parent)
+    : SelectionPopup(title_id, 1, parent) {
     setObjectName(QStringLiteral("popup_select_language_form"));
     selector()->setObjectName(QStringLiteral("popup_language_form_selector_layout"));
     if (const MainApp* app = MainApp::get_running_app()) {
@@ -25,19 +27,12 @@ void PopupSelectLanguage::draw_elements() {
     }
 }
 
-void PopupSelectLanguage::save_form() {
-    selected_key = selected_value(selected_key);
+bool PopupSelectLanguage::store_choice() {
     MainApp* app = MainApp::get_running_app();
     const std::string previous = Trans::get_current_language();
-    try {
-        // Stored only once the switch has succeeded: a code whose catalogue cannot be loaded would
-        // otherwise end every later start.
-        if (app) app->_init_translations(selected_key.toStdString());
-    } catch (const std::exception& e) {
-        debug_print(e.what());
-        if (app) app->show_error(QString::fromStdString(e.what()));
-        return;
-    }
+    // Stored only once the switch has succeeded: a code whose catalogue cannot be loaded would
+    // otherwise end every later start.
+    if (app) app->_init_translations(selected_key.toStdString());
     bool stored = false;
     std::string reason;  // the engine's, when the write failed rather than was refused
     try {
@@ -45,10 +40,7 @@ void PopupSelectLanguage::save_form() {
     } catch (const std::exception& e) {
         reason = e.what();
     }
-    if (stored) {
-        dismiss();
-        return;
-    }
+    if (stored) return true;
     // A language that cannot be stored is taken back: the screen stays in one language, and the
     // next start is in the one shown.
     if (!reason.empty()) debug_print(reason);
@@ -59,6 +51,7 @@ void PopupSelectLanguage::save_form() {
     }
     if (app)
         app->show_error(reason.empty() ? Trans::_("The language could not be saved") : QString::fromStdString(reason));
+    return false;
 }
 
 }  // namespace rvx

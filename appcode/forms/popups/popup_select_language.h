@@ -6,8 +6,6 @@
 
 namespace rvx {
 
-class MainApp;
-
 // The language of the user interface: a row per language (its own name). Save switches the
 // language and then stores its code as the setting "lang"; a switch that fails (a missing or
 // damaged catalogue) changes and stores nothing, shows the reason and leaves the popup open. A code
@@ -18,14 +16,12 @@ class PopupSelectLanguage : public SelectionPopup {
 public:
     static inline const Choices choices = ChoicesLanguageEnum::choices();
 
-    explicit PopupSelectLanguage(const QString& title, QWidget* parent = nullptr);
-
-    QString selected_key;
-
-    void save_form() override;
+    // title_id: the message id of the title.
+    explicit PopupSelectLanguage(const QString& title_id, QWidget* parent = nullptr);
 
 protected:
     void draw_elements() override;
+    bool store_choice() override;
 };
 
 }  // namespace rvx

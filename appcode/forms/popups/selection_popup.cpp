@@ -1,35 +1,23 @@
 #include "appcode/forms/popups/selection_popup.h"
 
 #include <QGridLayout>
-#include <QPainter>
 #include <QVBoxLayout>
+#include <exception>
 
-#include "appcode/forms/inputs.h"
-#include "appcode/utils/metrics.h"
+#include "appcode/utils/main_app.h"
+#include "appcode/utils/misc.h"
 
 namespace rvx {
 
-SelectionPopup::SelectionPopup(const QString& title, int columns, QWidget* parent)
-    : Overlay(parent), title_(title), columns_(columns) {
-    set_dismiss_on_escape(true);
-    content_ = new QWidget(this);
-    set_content(content_);
-    column_ = new QVBoxLayout(content_);
-    const int pad = static_cast<int>(dp(10));
-    column_->setContentsMargins(pad, pad, pad, pad);
-    auto* header_box = new QWidget(content_);
-    header_box->setFixedHeight(static_cast<int>(dp(40)));
-    auto* header_layout = new QVBoxLayout(header_box);
-    header_layout->setContentsMargins(0, 0, 0, 0);
-    header_ = new LabelFormHeader(title_, header_box);
-    header_layout->addWidget(header_, 0, Qt::AlignTop);
-    column_->addWidget(header_box);
-    selector_ = new QWidget(content_);
+SelectionPopup::SelectionPopup(const QString& title_id, int columns, QWidget* parent)
+    : TitledPopup(title_id, parent), columns_(columns) {
+    column()->setSpacing(-1);  // the style's spacing between the header, the selector and the actions
+    selector_ = new QWidget(this);
     grid_ = new QGridLayout(selector_);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(10);
-    column_->addWidget(selector_);
-    column_->addStretch(1);
+    column()->addWidget(selector_);
+    column()->addStretch(1);
 }
 
 void SelectionPopup::open(QWidget* target) {
@@ -40,9 +28,9 @@ void SelectionPopup::open(QWidget* target) {
 void SelectionPopup::draw_form() {
     if (drawn_) return;
     drawn_ = true;
-    action_row_ = new ActionRow(this, {}, content_);
+    action_row_ = new ActionRow(this, {}, this);
     draw_elements();
-    column_->addWidget(action_row_);
+    column()->addWidget(action_row_);
 }
 
 void SelectionPopup::add_to_selector(QWidget* widget) {
@@ -52,7 +40,6 @@ void SelectionPopup::add_to_selector(QWidget* widget) {
     if (auto* r = qobject_cast<SelectRow*>(widget)) rows_.push_back(r);
     widget->show();
 }
-
 
 SelectRow* SelectionPopup::row(const QString& value) const {
     for (SelectRow* r : rows())
@@ -67,10 +54,16 @@ QString SelectionPopup::selected_value(const QString& fallback) const {
     return value;
 }
 
-void SelectionPopup::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor::fromRgbF(0.15, 0.15, 0.15, 1));
+void SelectionPopup::save_form() {
+    selected_key = selected_value(selected_key);
+    try {
+        if (!store_choice()) return;
+    } catch (const std::exception& e) {
+        debug_print(e.what());
+        if (MainApp* app = MainApp::get_running_app()) app->show_error(QString::fromStdString(e.what()));
+        return;
+    }
+    dismiss();
 }
-
-void SelectionPopup::layout_content() { content_->setGeometry(rect()); }
 
 }  // namespace rvx

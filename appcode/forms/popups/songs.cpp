@@ -2,19 +2,16 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "appcode/const.h"
 #include "appcode/forms/drop_down.h"
 #include "appcode/forms/inputs.h"
-#include "appcode/forms/popups/save_decision.h"
 #include "appcode/forms/popups/song_pattern.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
-#include "appcode/widgets/prompt_box.h"
 #include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
@@ -66,37 +63,42 @@ QHBoxLayout* form_row(QVBoxLayout* form, int spacing_dp, const char* name) {
     return row;
 }
 
-std::optional<qint64> id_of(const Json& data) {
-    const auto it = data.find("id");
-    if (it == data.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<qint64>();
-}
-
 }  // namespace
 
-PopupSongForm::PopupSongForm(QWidget* w_root, const Json& data_, const QString& title)
-    : Overlay(nullptr), w_root_(w_root), title_(title) {
-    data = data_.is_object() && !data_.empty() ? data_ : Json::object();
-    obj_idx_ = id_of(data);
+constexpr RecordKind PopupSongForm::kind{
+    .name = "song",
+    .cannot_save = N_("Cannot add song"),
+    .cannot_delete = N_("Cannot delete song"),
+    .gone = N_("The song no longer exists"),
+    .id_named = [](const QString& name) {
+        const std::optional<Song> found = song_queries.get_song_by_name(name);
+        return found ? found->id : std::nullopt;
+    },
+    .create = [](const Json& values) { return song_queries.create_song(values).id; },
+    .update = [](std::optional<qint64> target, const Json& values) {
+        const std::optional<Song> song = song_queries.update_song(target, values);
+        return song ? song->id : std::nullopt;
+    },
+    // A song still in a playlist stays: the error box names the playlists.
+    .refusal = [](std::optional<qint64> id) {
+        if (!id) throw DoesNotExist(song_queries.model().class_name);
+        const std::vector<QString> used = playlist_queries.is_song_used_in_any_playlist(*id);
+        if (used.empty()) return Json();
+        Json names = Json::array();
+        for (const QString& name : used) names.push_back(name.toStdString());
+        return Json{{"song is used in", names}};
+    },
+    .remove = [](std::optional<qint64> id) { song_queries.remove_song_by_id(id); },
+};
+
+PopupSongForm::PopupSongForm(QWidget* w_root, const Json& data, const QString& title_id)
+    : RecordEditor(w_root, data, title_id, kind) {
     setObjectName(QStringLiteral("popup_song_form"));
-    set_dismiss_on_escape(true);
     build_layout();
 }
 
 void PopupSongForm::build_layout() {
-    auto* outer = new QVBoxLayout(this);
-    const int pad = static_cast<int>(dp(10));
-    outer->setContentsMargins(pad, pad, pad, pad);
-    outer->setSpacing(0);
-
-    auto* header_box = new QWidget(this);
-    header_box->setFixedHeight(static_cast<int>(dp(40)));
-    auto* header_column = new QVBoxLayout(header_box);
-    header_column->setContentsMargins(0, 0, 0, 0);
-    header_ = new LabelFormHeader(title_, header_box);
-    header_column->addWidget(header_, 0, Qt::AlignTop);
-    outer->addWidget(header_box);
-
+    QVBoxLayout* outer = column();
     auto* form = new QWidget(this);
     form->setObjectName(QStringLiteral("popup_song_form_layout"));
     form_layout_ = new QVBoxLayout(form);
@@ -142,17 +144,6 @@ void PopupSongForm::build_layout() {
     flashing_points_->setFixedHeight(static_cast<int>(dp(72)));
     form_layout_->addWidget(flashing_points_);
     form_layout_->addStretch(1);
-}
-
-void PopupSongForm::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgbF(0.15, 0.15, 0.15, 1));
-}
-
-void PopupSongForm::open() {
-    Overlay::open(w_root_ ? w_root_->window() : nullptr);
-    draw_form();
-    fill_form_with_initial_data();
 }
 
 ActionRow* PopupSongForm::make_action_row() { return new ActionWithDeleteRow(this); }
@@ -218,105 +209,12 @@ void PopupSongForm::on_clicks_params() { _draw_flashing_points(); }
 
 void PopupSongForm::_draw_flashing_points() { flashing_points_->draw(clicks_params_); }
 
-void PopupSongForm::show_failure(const QString& what, const QString& reason) {
-    Json errors = Json::object();
-    errors[what.toStdString()] = reason.toStdString();
-    auto* box = new ErrorsBox(Trans::_("Errors"), errors, this);
-    box->open(this);
-}
-
-void PopupSongForm::save_form(bool force_update) {
-    const Json errors = form_have_errors();
-    if (!errors.empty()) {
-        auto* box = new ErrorsBox(Trans::_("Errors"), errors, this);
-        box->open(this);
-        return;
-    }
-    Json values = clean_form_values();
-    values["click_order"] = clicks_params_;
-    std::optional<qint64> stored;
-    try {
-        const std::optional<Song> found =
-            song_queries.get_song_by_name(QString::fromStdString(values.at("name").get<std::string>()));
-        const SaveDecision decision = decide_save(found ? found->id : std::nullopt, obj_idx_, force_update);
-        switch (decision.action) {
-        case SaveDecision::Action::ask_overwrite: {
-            auto* box = new ConfirmBox(
-                Trans::_("Overwrite?"),
-                [this](const Json& args) { save_form(args.value("force_update", false)); }, {},
-                Json{{"force_update", true}}, this);
-            box->open(this);
-            return;
-        }
-        case SaveDecision::Action::create:
-            stored = song_queries.create_song(values).id;
-            break;
-        case SaveDecision::Action::update:
-            if (const std::optional<Song> song = song_queries.update_song(decision.target, values)) stored = song->id;
-            break;
-        }
-    } catch (const DoesNotExist& e) {
-        print_line("Failed Cannot add song");
-        debug_print(e.what());
-        show_failure(Trans::_("Cannot add song"), Trans::_("The song no longer exists"));
-        return;
-    } catch (const std::exception& e) {
-        print_line("Failed Cannot add song");
-        debug_print(e.what());
-        show_failure(Trans::_("Cannot add song"), QString::fromStdString(e.what()));
-        return;
-    }
-    if (!stored) {
-        // The database refused the row (a name already used): nothing was stored.
-        print_line("Failed Cannot add song");
-        debug_print("song not stored:", values.at("name").get<std::string>());
-        show_failure(Trans::_("Cannot add song"), Trans::_("The database refused it, nothing was stored"));
-        return;
-    }
-    dismiss();
-    after_save(*stored, values);
-}
-
-void PopupSongForm::after_save(qint64, const Json&) {
-    if (auto* shower = dynamic_cast<ElementsShower*>(w_root_.data())) shower->show_elements();
-}
-
-void PopupSongForm::delete_me(bool confirmed) {
-    if (!confirmed) {
-        auto* box = new ConfirmBox(
-            Trans::_("Delete?"), [this](const Json& args) { delete_me(args.value("confirmed", false)); }, {},
-            Json{{"confirmed", true}}, this);
-        box->open(this);
-        return;
-    }
-    try {
-        if (!obj_idx_) throw DoesNotExist(song_queries.model().class_name);
-        const std::vector<QString> used = playlist_queries.is_song_used_in_any_playlist(*obj_idx_);
-        if (!used.empty()) {
-            Json names = Json::array();
-            for (const QString& name : used) names.push_back(name.toStdString());
-            auto* box = new ErrorsBox(Trans::_("Errors"), Json{{"song is used in", names}}, this);
-            box->open(this);
-            return;
-        }
-        song_queries.remove_song_by_id(obj_idx_);
-    } catch (const DoesNotExist& e) {
-        debug_print(e.what());
-        show_failure(Trans::_("Cannot delete song"), Trans::_("The song no longer exists"));
-        return;
-    } catch (const std::exception& e) {
-        debug_print(e.what());
-        show_failure(Trans::_("Cannot delete song"), QString::fromStdString(e.what()));
-        return;
-    }
-    dismiss();
-    if (auto* shower = dynamic_cast<ElementsShower*>(w_root_.data())) shower->show_elements();
-}
+void PopupSongForm::add_values(Json& values) const { values["click_order"] = clicks_params_; }
 
 // --- PopupSongQuickEditForm ---
 
-PopupSongQuickEditForm::PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title, int place)
-    : PopupSongForm(w_root, data, title), place_(place) {
+PopupSongQuickEditForm::PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title_id, int place)
+    : PopupSongForm(w_root, data, title_id), place_(place) {
     setObjectName(QStringLiteral("popup_song_quick_edit_form"));
 }
 
@@ -326,10 +224,10 @@ PopupSongQuickEditForm* PopupSongQuickEditForm::open_for(QWidget* w_root, qint64
         data = song_queries.get_by_id(song_id).as_dict();
     } catch (const DoesNotExist& e) {
         debug_print(e.what());
-        if (MainApp* app = MainApp::get_running_app()) app->show_error(Trans::_("The song no longer exists"));
+        if (MainApp* app = MainApp::get_running_app()) app->show_error(Trans::_(kind.gone));
         return nullptr;
     }
-    auto* popup = new PopupSongQuickEditForm(w_root, data, Trans::_("adjust"), place);
+    auto* popup = new PopupSongQuickEditForm(w_root, data, N_("adjust"), place);
     popup->open();
     return popup;
 }

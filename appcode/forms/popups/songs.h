@@ -5,15 +5,13 @@
 #include <optional>
 #include <vector>
 
-#include "appcode/forms/mixins.h"
 #include "appcode/forms/popups/openers.h"
-#include "appcode/forms/rows.h"
+#include "appcode/forms/popups/record_editor.h"
 #include "appcode/queries/playlist.h"
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/widgets/beat_dot_row.h"
-#include "appcode/widgets/overlay.h"
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -26,50 +24,32 @@ class FormCheckboxInput;
 class FormDropDownTrigger;
 class FormNumberInput;
 class FormTextInput;
-class LabelFormHeader;
 
 // The full-window popup in which a song is created, edited or deleted: name, cover flag, normal
 // and concert tempo, count-to, division, and the click pattern on a row of beat dots (a tap steps a
-// dot's strength). Opened over its opener's window; after a successful save or delete it closes
-// and asks the opener (an ElementsShower) to reload its list. A save or delete that fails, or that
-// the database refuses, is reported in the popup, which stays open with what was typed.
-class PopupSongForm : public Overlay,
-                      public PopupFormMixin,
-                      public ActionWithDeleteRowHost,
-                      public ClicksParamsHandler {
+// dot's strength). A song still in a playlist is not deleted: the error box names the playlists.
+class PopupSongForm : public RecordEditor, public ClicksParamsHandler {
     Q_OBJECT
 public:
-    using PopupFormMixin::data;  // not QWidget's own
-    // data: the edited song's field map (id included), empty for a new song.
-    PopupSongForm(QWidget* w_root, const Json& data, const QString& title);
+    static const RecordKind kind;
+
+    // data: the edited song's field map (id included), empty for a new song; title_id: the message
+    // id of the title.
+    PopupSongForm(QWidget* w_root, const Json& data, const QString& title_id);
 
     static inline const SongQueries song_queries{};
     static inline const PlaylistQueries playlist_queries{};
 
-    // Shows the popup over the opener's window, then builds and fills the form.
-    void open();
-    void draw_form();
     void assign_all_inputs();
     void count_to_changed_callback();
     void _draw_flashing_points();
     void on_clicks_params();
-
-    // Validates and stores the song; force_update is the confirmed "Overwrite?".
-    void save_form(bool force_update);
-    void save_form() override { save_form(false); }
-    // Deletes the song; confirmed is the answered "Delete?".
-    void delete_me(bool confirmed);
-    void delete_me() override { delete_me(false); }
-    void dismiss() override { Overlay::dismiss(); }
-    std::optional<long long> obj_idx() const override { return obj_idx_; }
 
     // ClicksParamsHandler: the pattern edited on the dots.
     std::vector<int> clicks_params() const override { return clicks_params_; }
     void set_clicks_params_item(int index, int strength) override;
     void set_clicks_params(std::vector<int> pattern);
 
-    QString title() const { return title_; }
-    QWidget* w_root() const { return w_root_; }
     FormTextInput* name_input() const { return name_input_; }
     FormCheckboxInput* cover_input() const { return cover_input_; }
     FormNumberInput* tempo_normal_input() const { return tempo_normal_input_; }
@@ -80,23 +60,15 @@ public:
     BeatDotRow* flashing_points() const { return flashing_points_; }
 
 protected:
+    void draw_form() override;
     // The row of action buttons: Close, delete and Save here.
     virtual ActionRow* make_action_row();
-    // After a stored save: the popup is dismissed, then the opener is told.
-    virtual void after_save(qint64 stored_id, const Json& values);
-    // The error box over the popup for a failed save or delete.
-    void show_failure(const QString& what, const QString& reason);
-    void paintEvent(QPaintEvent* e) override;
-
-    QPointer<QWidget> w_root_;
-    std::optional<long long> obj_idx_;
+    void add_values(Json& values) const override;
 
 private:
     void build_layout();
 
-    QString title_;
     std::vector<int> clicks_params_;
-    LabelFormHeader* header_ = nullptr;
     QVBoxLayout* form_layout_ = nullptr;  // popup_song_form_layout
     FormTextInput* name_input_ = nullptr;
     FormCheckboxInput* cover_input_ = nullptr;
@@ -116,7 +88,7 @@ class PopupSongQuickEditForm : public PopupSongForm {
     Q_OBJECT
 public:
     // place: the song's place in the opener's playlist, handed back with the saved song.
-    PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title, int place);
+    PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title_id, int place);
 
     // Opens the quick edit of the stored song song_id over w_root's window, titled "adjust". A song
     // that is no longer stored opens nothing: the application's error box says so.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "appcode/utils/metrics.h"
-#include "appcode/widgets/markup.h"
 
 namespace rvx {
 
@@ -22,20 +21,6 @@ void FittingLabel::resizeEvent(QResizeEvent* e) {
     fit();
 }
 
-void FittingLabel::fit() {
-    const QRectF box = text_rect();
-    TextStyle style = text_style();
-    const double smallest = std::min(largest_, dp(SMALLEST_FONT_DP));
-    MarkupRenderer probe;
-    double size = largest_;
-    for (; size > smallest; size -= dp(2)) {
-        style.font_size = size;
-        style.apply(probe, font(), box.width(), text());
-        const QSizeF need = probe.size();
-        if (need.height() <= box.height() + 0.5 && need.width() <= box.width() + 0.5) break;
-    }
-    style.font_size = std::max(size, smallest);
-    set_text_style(style);
-}
+void FittingLabel::fit() { fit_font_size(largest_, std::min(largest_, dp(SMALLEST_FONT_DP)), dp(2)); }
 
 }  // namespace rvx

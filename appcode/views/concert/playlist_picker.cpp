@@ -32,7 +32,7 @@ TopPlaylistButton::TopPlaylistButton(Json w_data, ConcertTabbedPanelItem* w_root
     setFocusPolicy(Qt::NoFocus);
     // The grey face of the toolkit's button, lightened over the dark fill drawn beneath it.
     set_background_color(QColor::fromRgbF(1, 1, 1, 0.4));
-    setText(Trans::_(name_of(w_data_)));
+    bind_text(name_of(w_data_), TextLookup::catalogue);
 }
 
 void TopPlaylistButton::select() {
@@ -65,8 +65,6 @@ PlaylistSelectorBox::PlaylistSelectorBox(std::vector<Json> top_elements, std::ve
                                          ConcertTabbedPanelItem* w_root, QWidget* parent)
     : PromptBox(parent),
       w_root_(w_root),
-      ok_text_(Trans::_("Load")),
-      cancel_text_(Trans::_("Cancel")),
       top_elements_(std::move(top_elements)),
       elements_(std::move(elements)) {
     setObjectName(QStringLiteral("playlist_selector_box"));
@@ -88,9 +86,11 @@ PlaylistSelectorBox::PlaylistSelectorBox(std::vector<Json> top_elements, std::ve
     column()->addWidget(list, 1);
 
     QHBoxLayout* bar = add_button_row();
-    ids_.button_cancel = add_answer(new ButtonRed(cancel_text_), {}, Acts::on_release, bar);
+    ids_.button_cancel = add_answer(new ButtonRed, {}, Acts::on_release, bar);
+    ids_.button_cancel->bind_text(N_("Cancel"), TextLookup::catalogue);
     ids_.button_cancel->setObjectName(QStringLiteral("playlist_selector_box_cancel"));
-    ids_.button_ok = add_answer(new ButtonGreen(ok_text_), [this] { get_selected(); }, Acts::on_release, bar);
+    ids_.button_ok = add_answer(new ButtonGreen, [this] { get_selected(); }, Acts::on_release, bar);
+    ids_.button_ok->bind_text(N_("Load"), TextLookup::catalogue);
     ids_.button_ok->setObjectName(QStringLiteral("playlist_selector_box_ok"));
     _populate();
 }

@@ -16,7 +16,7 @@ class PlaylistSelectorBox;
 class RVRadioList;
 
 // One built-in playlist of the picker ("all", "covers", "not covers", "favorites"): shows the
-// translation of its name on a dark grey face with a light outline; its release loads the list
+// translation of its name (following the language) on a dark grey face with a light outline; its release loads the list
 // into the tab and closes the picker.
 class TopPlaylistButton : public Button {
     Q_OBJECT
@@ -53,9 +53,9 @@ public:
 
     const std::vector<Json>& top_elements() const { return top_elements_; }
     const std::vector<Json>& elements() const { return elements_; }
-    // The button texts, in the language of the picker's opening.
-    QString ok_text() const { return ok_text_; }
-    QString cancel_text() const { return cancel_text_; }
+    // The button texts.
+    QString ok_text() const { return ids_.button_ok->text(); }
+    QString cancel_text() const { return ids_.button_cancel->text(); }
 
     // Loads the stored playlist chosen in the list into the tab; nothing when none is chosen.
     void get_selected();
@@ -79,8 +79,6 @@ private:
     void _create_top_playlists();
 
     QPointer<ConcertTabbedPanelItem> w_root_;
-    QString ok_text_;
-    QString cancel_text_;
     std::vector<Json> top_elements_;
     std::vector<Json> elements_;
     Ids ids_;

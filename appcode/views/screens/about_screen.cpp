@@ -7,7 +7,6 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
-#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/buttons.h"
@@ -29,20 +28,13 @@ public:
 // three quarters of their size, rather than being cut off.
 constexpr double kTitleSize = 32, kPageSize = 16;
 
-HyperlinkLabel* make_link(QWidget* parent, Qt::Alignment horizontal) {
-    auto* link = new HyperlinkLabel(parent);
-    TextStyle style = link->text_style();
-    style.font_size = dp(18);
-    style.alignment = horizontal | Qt::AlignVCenter;
-    link->set_text_style(style);
+// A link of the link row: at least 26 dp high, its width the row's share.
+HyperlinkLabel* row_link(QWidget* parent, const char* caption_id, Qt::Alignment horizontal, const char* ref = "url") {
+    HyperlinkLabel* link = make_link(parent, QString::fromUtf8(caption_id), horizontal | Qt::AlignVCenter,
+                                     QString::fromLatin1(ref));
     link->setMinimumHeight(static_cast<int>(dp(26)));
     link->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return link;
-}
-
-QString link_text(const char* ref, const char* caption_id) {
-    return QStringLiteral("[ref=%1][u]").arg(QLatin1String(ref)) + translated(QString::fromUtf8(caption_id)) +
-           QStringLiteral("[/u][/ref]");
 }
 
 bool feature_shown(const char* feature) {
@@ -75,7 +67,6 @@ const std::vector<const char*>& ScreenAbout::message_ids() {
     return ids;
 }
 
-const QString ScreenAbout::buy_me_coffe_url = QString::fromStdString(url("BUYMEACOFFE"));
 const QString ScreenAbout::report_bug_or_suggestion = QString::fromStdString(url("REPORT_BUG_OR_SUGGESTION"));
 
 ScreenAbout::ScreenAbout(const QString& name, QWidget* parent) : RvxScreen(name, parent) {
@@ -132,14 +123,14 @@ ScreenAbout::ScreenAbout(const QString& name, QWidget* parent) : RvxScreen(name,
     links->setContentsMargins(0, 0, 0, 0);
     links->setSpacing(0);
     donation_block_ = new IfBlock(link_row);
-    donation_link_ = make_link(donation_block_, Qt::AlignLeft);
+    donation_link_ = row_link(donation_block_, "Buy me a coffe", Qt::AlignLeft);
     donation_link_->url = buy_me_coffe_url;
     donation_block_->add_widget(donation_link_);
     rate_block_ = new IfBlock(link_row);
-    rate_link_ = make_link(rate_block_, Qt::AlignHCenter);
+    rate_link_ = row_link(rate_block_, "Rate Rytmovex", Qt::AlignHCenter, "action");
     rate_link_->custom_action = _open_rate_application();
     rate_block_->add_widget(rate_link_);
-    report_link_ = make_link(link_row, Qt::AlignRight);
+    report_link_ = row_link(link_row, "Suggestion / Report bug", Qt::AlignRight);
     report_link_->url = report_bug_or_suggestion;
     for (QWidget* part : {static_cast<QWidget*>(donation_block_), static_cast<QWidget*>(rate_block_),
                           static_cast<QWidget*>(report_link_)}) {
@@ -158,17 +149,11 @@ void ScreenAbout::reset_label() {
     const std::string version = app ? app->version : std::string();
     title_->set_text(translated(QStringLiteral("About Rytmovex")) + QStringLiteral(" (") +
                      QString::fromStdString(version) + QStringLiteral(")"));
-    donation_link_->set_text(link_text("url", "Buy me a coffe"));
-    rate_link_->set_text(link_text("action", "Rate Rytmovex"));
-    report_link_->set_text(link_text("url", "Suggestion / Report bug"));
     fit_texts();
 }
 
 void ScreenAbout::init() {
-    if (initialized) {
-        debug_print("already initialized");
-        return;
-    }
+    if (already_initialized()) return;
     _prepare_messages();
     message_ = texts_[0];
     page_->set_text(message_);
@@ -203,8 +188,8 @@ void ScreenAbout::on_index(int value) {
 }
 
 void ScreenAbout::fit_texts() {
-    fit_font_size(title_, dp(kTitleSize), dp(kTitleSize * 0.75));
-    fit_font_size(page_, dp(kPageSize), dp(kPageSize * 0.75));
+    title_->fit_font_size(dp(kTitleSize), dp(kTitleSize * 0.75));
+    page_->fit_font_size(dp(kPageSize), dp(kPageSize * 0.75));
 }
 
 void ScreenAbout::resizeEvent(QResizeEvent* e) {
@@ -217,10 +202,6 @@ std::function<void()> ScreenAbout::_open_rate_application() const {
     if (device == "android") return open_play_store;
     if (device == "ios") return open_appstore;
     return {};
-}
-
-void ScreenAbout::register_screen() {
-    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenAbout(name); });
 }
 
 }  // namespace rvx

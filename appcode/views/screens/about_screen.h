@@ -20,14 +20,11 @@ class ScreenAbout : public RvxScreen, public Relabelable {
     Q_OBJECT
 public:
     static const std::vector<const char*>& message_ids();  // the six pages, in order
-    static const QString buy_me_coffe_url;
     static const QString report_bug_or_suggestion;
 
     static constexpr const char* NAME = "screen_about";
 
     explicit ScreenAbout(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
-    // Registers the screen under NAME in ScreenHelper's registry.
-    static void register_screen();
 
     void init() override;
     int index() const { return index_; }
@@ -43,7 +40,7 @@ public:
     // What opens the program's page in the device's store; empty where there is none.
     std::function<void()> _open_rate_application() const;
 
-    // Title and link captions from the current translation table.
+    // The title (caption and version) from the current translation table.
     void reset_label() override;
 
     Label* title() const { return title_; }

@@ -5,9 +5,6 @@
 
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
-#include "appcode/utils/misc.h"
-#include "appcode/views/base_screen.h"
-#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/small_widgets.h"
@@ -31,12 +28,11 @@ PlatformScreenRow::PlatformScreenRow(const QString& row_name_id, const QString& 
 QString PlatformScreenRow::row_name() const { return name_->text(); }
 QString PlatformScreenRow::value() const { return value_->text(); }
 
-ScreenPlatform::ScreenPlatform(const QString& name, QWidget* parent) : Screen(name, parent) {
-    paint_screen_background(this);
+ScreenPlatform::ScreenPlatform(const QString& name, QWidget* parent) : RvxScreen(name, parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = new ScreenHeader(this, QStringLiteral("Platform info"), 2, 8, [this] { back(); });
+    auto* header = new ScreenHeader(this, QStringLiteral("Platform info"), 2, 8);
     header->setMaximumHeight(QWIDGETSIZE_MAX);  // no cap: a sixth of the screen (0.2 beside the body's 1)
     TextStyle glyph = header->back_button()->text_style();
     glyph.font_size = dp(30);
@@ -50,30 +46,11 @@ ScreenPlatform::ScreenPlatform(const QString& name, QWidget* parent) : Screen(na
     const int pad = static_cast<int>(dp(12));
     rows->setContentsMargins(pad, pad, pad, pad);
     rows->setSpacing(static_cast<int>(dp(24)));
-    const MainApp* app = MainApp::get_running_app();
     const QString version = QString::fromStdString(app ? app->version : std::string());
     rows_.push_back(new PlatformScreenRow(QStringLiteral("Version"), version, body));
     for (PlatformScreenRow* row : rows_) rows->addWidget(row);
     rows->addStretch(1);
     column->addWidget(body, 5);
-}
-
-void ScreenPlatform::init() {
-    if (initialized) {
-        debug_print("already initialized");
-        return;
-    }
-    initialized = true;
-}
-
-void ScreenPlatform::on_enter() {
-    if (!initialized) init();
-}
-
-void ScreenPlatform::back() { ScreenHelper::close(); }
-
-void ScreenPlatform::register_screen() {
-    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenPlatform(name); });
 }
 
 }  // namespace rvx

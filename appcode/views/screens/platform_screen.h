@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "appcode/views/screen_manager.h"
+#include "appcode/views/base_screen.h"
 
 namespace rvx {
 
@@ -27,20 +27,14 @@ private:
     Label* value_;
 };
 
-// Facts about the running program under "Platform info": its version ("screen_platform").
-// A screen of its own kind, not an RvxScreen: its content is complete once built.
-class ScreenPlatform : public Screen {
+// Facts about the running program under "Platform info": its version ("screen_platform"). Its
+// content is complete once built.
+class ScreenPlatform : public RvxScreen {
     Q_OBJECT
 public:
     static constexpr const char* NAME = "screen_platform";
 
     explicit ScreenPlatform(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
-    // Registers the screen under NAME in ScreenHelper's registry.
-    static void register_screen();
-    bool initialized = false;
-    void init();
-    void on_enter() override;
-    void back();
 
     ScreenTitle* title() const { return title_; }
     const std::vector<PlatformScreenRow*>& rows() const { return rows_; }

@@ -11,7 +11,6 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
-#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/drag_scroll.h"
@@ -224,22 +223,10 @@ ScreenPreferences::ScreenPreferences(const QString& name, QWidget* parent) : Rvx
     for (QWidget* w : list->findChildren<QWidget*>()) drag->watch(w);
 }
 
-void ScreenPreferences::init() {
-    if (initialized) {
-        debug_print("already initialized");
-        return;
-    }
-    initialized = true;
-}
-
 PreferencesDescriptionSwitch* ScreenPreferences::row(const QString& setting_name) const {
     for (PreferencesDescriptionSwitch* r : rows_)
         if (r->setting_name() == setting_name) return r;
     return nullptr;
-}
-
-void ScreenPreferences::register_screen() {
-    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenPreferences(name); });
 }
 
 }  // namespace rvx

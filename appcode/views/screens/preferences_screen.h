@@ -101,9 +101,6 @@ public:
     static constexpr const char* NAME = "screen_preferences";
 
     explicit ScreenPreferences(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
-    // Registers the screen under NAME in ScreenHelper's registry.
-    static void register_screen();
-    void init() override;
     const std::vector<PreferencesDescriptionSwitch*>& rows() const { return rows_; }
     PreferencesDescriptionSwitch* row(const QString& setting_name) const;
     Label* title() const { return title_; }

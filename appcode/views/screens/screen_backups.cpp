@@ -7,7 +7,6 @@
 #include "appcode/forms/rows.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
-#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/widgets/buttons.h"
 
@@ -47,10 +46,6 @@ ScreenBackups::ScreenBackups(const QString& name, QWidget* parent) : RvxScreen(n
     download_button_->setEnabled(false);
     body->addWidget(buttons, 30);
     column->addLayout(body, 100);
-}
-
-void ScreenBackups::register_screen() {
-    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenBackups(name); });
 }
 
 void ScreenBackups::set_backups_list(const Json& reply) {

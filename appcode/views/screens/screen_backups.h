@@ -20,9 +20,6 @@ public:
 
     explicit ScreenBackups(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
 
-    // Registers the screen under NAME in ScreenHelper's registry.
-    static void register_screen();
-
     // The latest list reply (backup label -> id); a different value rebuilds the rows.
     const Json& backups_list() const { return backups_list_; }
     void set_backups_list(const Json& reply) override;

@@ -11,7 +11,6 @@
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/screens/connection_string.h"
 #include "appcode/forms/popups/popup_midi_mapping.h"
-#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/markup.h"
@@ -79,10 +78,6 @@ ScreenFootswitchConfiguration::ScreenFootswitchConfiguration(const QString& name
     body->addWidget(buttons, 3);
 }
 
-void ScreenFootswitchConfiguration::register_screen() {
-    ScreenHelper::register_screen(NAME, [](const QString& name) { return new ScreenFootswitchConfiguration(name); });
-}
-
 void ScreenFootswitchConfiguration::set_fs_list(std::vector<DeviceRecord> list) {
     if (list == fs_list_) return;
     fs_list_ = std::move(list);
@@ -96,10 +91,7 @@ void ScreenFootswitchConfiguration::set_selected_key(const QString& key) {
 }
 
 void ScreenFootswitchConfiguration::init() {
-    if (initialized) {
-        debug_print("already initialized");
-        return;
-    }
+    if (already_initialized()) return;
     set_selected_key(_build_connection_string(app ? app->footswitch_settings : Json::object()));
     draw_default_row();
     scan();
@@ -164,7 +156,7 @@ QString ScreenFootswitchConfiguration::_build_connection_string(const Json& conn
 }
 
 PopupMidiMapping* ScreenFootswitchConfiguration::open_mapping() {
-    auto* popup = new PopupMidiMapping(this, Trans::_("Footswitch mapping"));
+    auto* popup = new PopupMidiMapping(this, N_("Footswitch mapping"));
     popup->open();
     return popup;
 }

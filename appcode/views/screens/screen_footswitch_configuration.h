@@ -31,9 +31,6 @@ public:
 
     explicit ScreenFootswitchConfiguration(const QString& name = NAME, QWidget* parent = nullptr);
 
-    // Registers the screen under NAME in ScreenHelper's registry.
-    static void register_screen();
-
     // The devices of the last scan, in the driver's order. A different list rebuilds the rows.
     const std::vector<DeviceRecord>& fs_list() const { return fs_list_; }
     void set_fs_list(std::vector<DeviceRecord> list);

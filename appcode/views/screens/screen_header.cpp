@@ -10,10 +10,6 @@
 namespace rvx {
 
 ScreenHeader::ScreenHeader(RvxScreen* screen, const QString& title_id, int back_share, int title_share)
-    : ScreenHeader(screen, title_id, back_share, title_share, [screen] { screen->back(); }) {}
-
-ScreenHeader::ScreenHeader(QWidget* screen, const QString& title_id, int back_share, int title_share,
-                           std::function<void()> back)
     : QWidget(screen) {
     setMaximumHeight(static_cast<int>(dp(MAX_HEIGHT_DP)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -26,7 +22,7 @@ ScreenHeader::ScreenHeader(QWidget* screen, const QString& title_id, int back_sh
     style.font_size = dp(32);
     back_->set_text_style(style);
     back_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    back_->bind_release(std::move(back));
+    back_->bind_release([screen] { screen->back(); });
     title_ = new ScreenTitle(QString(), this);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     title_->bind_text(title_id);

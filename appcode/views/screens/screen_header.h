@@ -1,6 +1,5 @@
 #pragma once
 #include <QWidget>
-#include <functional>
 
 class QHBoxLayout;
 
@@ -19,8 +18,6 @@ public:
 
     // The arrow takes back_share of the width and the title title_share (size hints as stretches).
     ScreenHeader(RvxScreen* screen, const QString& title_id, int back_share, int title_share);
-    // The same for a screen that is no RvxScreen: back runs on the arrow's release.
-    ScreenHeader(QWidget* screen, const QString& title_id, int back_share, int title_share, std::function<void()> back);
 
     SymbolButton* back_button() const { return back_; }
     ScreenTitle* title() const { return title_; }

@@ -10,8 +10,8 @@
 
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
-#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
+#include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/drag_scroll.h"
 #include "appcode/widgets/small_widgets.h"
@@ -26,20 +26,14 @@ MainApp& app_of_screen() {
     return *app;
 }
 
-HyperlinkLabel* make_link(const QString& message_id, const QString& address, Qt::Alignment alignment,
-                          QWidget* parent) {
-    auto* link = new HyperlinkLabel(parent);
+// A link of the link row: 60 dp high, wrapping, its width the row's share.
+HyperlinkLabel* row_link(const char* caption_id, const QString& address, Qt::Alignment alignment, QWidget* parent) {
+    HyperlinkLabel* link = make_link(parent, QString::fromUtf8(caption_id), alignment | Qt::AlignTop);
     link->url = address;
-    TextStyle style = link->text_style();
-    style.font_size = dp(18);
-    style.alignment = alignment | Qt::AlignTop;
-    style.wrap = true;
-    link->set_text_style(style);
     const int across = static_cast<int>(dp(10)), down = static_cast<int>(dp(5));
     link->set_padding(QMargins(across, down, across, down));
     link->setFixedHeight(static_cast<int>(dp(60)));
     link->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    link->bind_link_text(message_id);
     return link;
 }
 
@@ -94,19 +88,15 @@ ScreenPartners::ScreenPartners(const QString& name, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     donation_block_ = new IfBlock(links);
-    donation_link_ = make_link(QStringLiteral("Buy me a coffe"), buy_me_coffe_url, Qt::AlignLeft, donation_block_);
+    donation_link_ = row_link("Buy me a coffe", buy_me_coffe_url, Qt::AlignLeft, donation_block_);
     donation_block_->add_widget(donation_link_);
     donation_block_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     donation_block_->setFixedHeight(donation_link_->height());
     donation_block_->set_should_display(!app->is_feature_disabled("donations"));
-    partner_link_ = make_link(QStringLiteral("Become partner"), become_partner_url, Qt::AlignRight, links);
+    partner_link_ = row_link("Become partner", become_partner_url, Qt::AlignRight, links);
     row->addWidget(donation_block_, 1, Qt::AlignBottom);
     row->addWidget(partner_link_, 1, Qt::AlignBottom);
     column->addWidget(links);
-}
-
-void ScreenPartners::register_screen() {
-    ScreenHelper::register_screen(QString::fromLatin1(NAME), [](const QString& name) { return new ScreenPartners(name); });
 }
 
 void ScreenPartners::init() {

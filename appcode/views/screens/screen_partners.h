@@ -27,12 +27,8 @@ class ScreenPartners : public RvxScreen, public ApiPartnersCaller {
 public:
     static constexpr const char* NAME = "screen_partners";
     static inline const QString become_partner_url = QString::fromStdString(url("BECOME_PARTNER"));
-    static inline const QString buy_me_coffe_url = QString::fromStdString(url("BUYMEACOFFE"));
 
     explicit ScreenPartners(const QString& name = QString::fromLatin1(NAME), QWidget* parent = nullptr);
-
-    // Registers the screen under NAME in ScreenHelper's registry.
-    static void register_screen();
 
     bool show_all() const { return partners_.show_all; }
     const Json& partner_list() const { return partners_.partner_list; }

@@ -2,23 +2,19 @@
 
 #include <QPainter>
 
+#include "appcode/utils/metrics.h"
 #include "appcode/widgets/small_widgets.h"
 
 namespace rvx {
 
-void fit_font_size(Label* label, double largest, double smallest) {
-    TextStyle style = label->text_style();
-    const auto fits = [label, &style] {
-        if (style.wrap) return label->heightForWidth(label->width()) <= label->height();
-        return label->sizeHint().width() <= label->width();
-    };
-    for (double size = largest; size > smallest; size -= 1) {
-        style.font_size = size;
-        label->set_text_style(style);
-        if (fits()) return;
-    }
-    style.font_size = smallest;
-    label->set_text_style(style);
+HyperlinkLabel* make_link(QWidget* parent, const QString& message_id, Qt::Alignment alignment, const QString& ref) {
+    auto* link = new HyperlinkLabel(parent);
+    TextStyle style = link->text_style();
+    style.font_size = dp(18);
+    style.alignment = alignment;
+    link->set_text_style(style);
+    link->bind_link_text(message_id, ref);
+    return link;
 }
 
 void ScreenBody::paintEvent(QPaintEvent*) {

@@ -1,15 +1,20 @@
 #pragma once
 #include <QString>
 #include <QWidget>
-#include <functional>
+
+#include "appcode/const.h"
 
 namespace rvx {
 
-class Label;
+class HyperlinkLabel;
 
-// Sets the label's font to the largest size from largest down to smallest at which its text fits
-// its box: the width for a single line, the height for a wrapping text (smallest when none fits).
-void fit_font_size(Label* label, double largest, double smallest);
+// The donation page, linked from the about and the partners screens.
+inline const QString buy_me_coffe_url = QString::fromStdString(url("BUYMEACOFFE"));
+
+// A link of an information screen: the text of message_id (in the current language) underlined
+// as the reference ref, 18 dp, aligned as alignment says; its address or action is the caller's.
+HyperlinkLabel* make_link(QWidget* parent, const QString& message_id, Qt::Alignment alignment,
+                          const QString& ref = QStringLiteral("url"));
 
 // The body of an information screen, drawn on a faint white band (white at 10 % opacity).
 class ScreenBody : public QWidget {

@@ -12,6 +12,13 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/about_screen.h"
+#include "appcode/views/screens/library_list_screen.h"
+#include "appcode/views/screens/platform_screen.h"
+#include "appcode/views/screens/preferences_screen.h"
+#include "appcode/views/screens/screen_backups.h"
+#include "appcode/views/screens/screen_footswitch_configuration.h"
+#include "appcode/views/screens/screen_partners.h"
 #include "appcode/views/settings/tile_columns.h"
 #include "appcode/widgets/buttons.h"
 #include "kivy_translate/kvtranslate.h"
@@ -123,28 +130,28 @@ void SettingsTabbedPanelItem::show_online_account() {
     require_logged_user([] { open_online_account_popup(); })();
 }
 
-void SettingsTabbedPanelItem::show_preferences() { ScreenHelper::open(QStringLiteral("screen_preferences")); }
-void SettingsTabbedPanelItem::show_songs() { ScreenHelper::open(QStringLiteral("screen_song_list")); }
-void SettingsTabbedPanelItem::show_playlists() { ScreenHelper::open(QStringLiteral("screen_playlist_list")); }
+void SettingsTabbedPanelItem::show_preferences() { ScreenHelper::open(ScreenPreferences::NAME); }
+void SettingsTabbedPanelItem::show_songs() { ScreenHelper::open(LibraryList::songs.name); }
+void SettingsTabbedPanelItem::show_playlists() { ScreenHelper::open(LibraryList::playlists.name); }
 
 // The popups open over the application's window; each press makes a new one, titled in the language
 // of the moment.
-void SettingsTabbedPanelItem::show_click_sounds_popup() { (new PopupSelectClickSound(Trans::_("Click sound")))->open(); }
+void SettingsTabbedPanelItem::show_click_sounds_popup() { (new PopupSelectClickSound(N_("Click sound")))->open(); }
 
 void SettingsTabbedPanelItem::show_switch_language_popup() {
-    (new PopupSelectLanguage(Trans::_("Set language")))->open();
+    (new PopupSelectLanguage(N_("Set language")))->open();
 }
 
 void SettingsTabbedPanelItem::configure_footswitch() {
-    ScreenHelper::open(QStringLiteral("screen_footswitch_configuration"));
+    ScreenHelper::open(ScreenFootswitchConfiguration::NAME);
 }
 
 void SettingsTabbedPanelItem::show_backups() {
-    require_logged_user([] { ScreenHelper::open(QStringLiteral("screen_backups")); })();
+    require_logged_user([] { ScreenHelper::open(ScreenBackups::NAME); })();
 }
 
-void SettingsTabbedPanelItem::show_partners() { ScreenHelper::open(QStringLiteral("screen_partners")); }
-void SettingsTabbedPanelItem::show_about() { ScreenHelper::open(QStringLiteral("screen_about")); }
-void SettingsTabbedPanelItem::show_system_info_popup() { ScreenHelper::open(QStringLiteral("screen_platform")); }
+void SettingsTabbedPanelItem::show_partners() { ScreenHelper::open(ScreenPartners::NAME); }
+void SettingsTabbedPanelItem::show_about() { ScreenHelper::open(ScreenAbout::NAME); }
+void SettingsTabbedPanelItem::show_system_info_popup() { ScreenHelper::open(ScreenPlatform::NAME); }
 
 }  // namespace rvx

@@ -8,8 +8,7 @@
 #include "appcode/forms/inputs.h"
 #include "appcode/utils/clock.h"
 #include "appcode/views/screen_helper.h"
-#include "appcode/views/screens/screen_playlists.h"
-#include "appcode/views/screens/screen_songs.h"
+#include "appcode/views/screens/library_list_screen.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/flashing_point.h"
 #include "appcode/widgets/prompt_box.h"
@@ -37,8 +36,8 @@ protected:
         app->main_root = root.get();
         app->sm = sm;
         presenter.emplace(*app, [this](const QString&, const QString& message) { shown_errors.push_back(message); });
-        ListScreenSongs::register_screen();
-        ListScreenPlaylists::register_screen();
+        LibraryListScreen::register_screen(LibraryList::songs);
+        LibraryListScreen::register_screen(LibraryList::playlists);
         show_and_wait(root.get());
     }
     void TearDown() override {

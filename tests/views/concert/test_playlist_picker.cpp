@@ -196,6 +196,20 @@ TEST_F(PickerTest, TextsInTheLanguageOfTheOpening) {
     EXPECT_EQ(english->top_buttons()[0]->text(), "all");
 }
 
+TEST_F(PickerTest, ButtonsFollowALanguageSwitch) {
+    app->_init_translations("EN");
+    QPointer<PlaylistSelectorBox> picker = open();
+    ASSERT_NE(picker, nullptr);
+    app->_init_translations("DE");
+    EXPECT_EQ(picker->ok_text(), "Laden");
+    EXPECT_EQ(picker->cancel_text(), "Abbrechen");
+    EXPECT_EQ(picker->top_buttons()[0]->text(), "alle");
+    EXPECT_EQ(picker->top_buttons()[3]->text(), "Favoriten");
+    app->_init_translations("EN");
+    EXPECT_EQ(picker->ok_text(), "Load");
+    EXPECT_EQ(picker->top_buttons()[3]->text(), "favorites");
+}
+
 TEST_F(PickerTest, AnEmptyLibraryGivesEmptyListsAllTheSame) {
     for (qint64 id : ids) SongQueries().remove_song_by_id(id);
     for (const Playlist& p : {gig, rehearsal}) PlaylistQueries().remove_playlist_by_id(p.id);

@@ -5,8 +5,7 @@
 
 #include "appcode/forms/popups/playlists.h"
 #include "appcode/forms/popups/songs.h"
-#include "appcode/views/screens/screen_playlists.h"
-#include "appcode/views/screens/screen_songs.h"
+#include "appcode/views/screens/library_list_screen.h"
 #include "appcode/widgets/lists.h"
 #include "appcode/forms/inputs.h"
 #include "appcode/widgets/small_widgets.h"
@@ -74,7 +73,7 @@ TEST_F(LibraryScreensTest, NamesOpenTheirScreensWithHeaderAndAnEmptyList) {
         settle(1.0);
         EXPECT_EQ(sm->current(), "hub");
     }
-    EXPECT_EQ(qobject_cast<ListScreenSongs*>(open_screen<Screen>("screen_song_list")) != nullptr, true);
+    EXPECT_EQ(&open_screen<LibraryListScreen>("screen_song_list")->list(), &LibraryList::songs);
 }
 
 TEST_F(LibraryScreensTest, SongsByNameIgnoringCaseWithoutFavouritesAndExactDetails) {
@@ -84,7 +83,7 @@ TEST_F(LibraryScreensTest, SongsByNameIgnoringCaseWithoutFavouritesAndExactDetai
     Json favourite{{"name", "120\n[2, 1]"}, {"tempo_normal", 120}, {"tempo_concert", 120}, {"count_to", 2},
                    {"click_order", {2, 1}}};
     songs.create_favorites(favourite);
-    auto* screen = open_screen<ListScreenSongs>("screen_song_list");
+    auto* screen = open_screen<LibraryListScreen>("screen_song_list");
     ASSERT_NE(screen, nullptr);
     EXPECT_THAT(shown_names(screen), ElementsAre("a cover", "B side", "c"));
     EXPECT_THAT(shown_details(screen), ElementsAre("3 | 4 | 120 | 125", "4 | 8t | 100 | 108", "4 | 4 | 120 | 125"));
@@ -94,7 +93,7 @@ TEST_F(LibraryScreensTest, PlaylistsByNameIgnoringCaseNeverTheBuiltInOnes) {
     const qint64 s = add_song("one");
     playlists.create_playlist(Json{{"name", "Zebra"}, {"song_order", {s, s, 99}}});
     playlists.create_playlist(Json{{"name", "all gigs"}});
-    auto* screen = open_screen<ListScreenPlaylists>("screen_playlist_list");
+    auto* screen = open_screen<LibraryListScreen>("screen_playlist_list");
     ASSERT_NE(screen, nullptr);
     EXPECT_THAT(shown_names(screen), ElementsAre("all gigs", "Zebra"));
     EXPECT_THAT(shown_details(screen), ElementsAre("Songs: 0", "Songs: 3"));
@@ -103,7 +102,7 @@ TEST_F(LibraryScreensTest, PlaylistsByNameIgnoringCaseNeverTheBuiltInOnes) {
 TEST_F(LibraryScreensTest, OnlyTheViewButtonOpensTheEditorOfThatRecord) {
     add_song("first");
     const qint64 second = add_song("second");
-    auto* screen = open_screen<ListScreenSongs>("screen_song_list");
+    auto* screen = open_screen<LibraryListScreen>("screen_song_list");
     RVDetailedList* list = screen->target_rv;
     tap(list->viewport(), list->row_rect(1).topLeft() + QPoint(30, 20));
     EXPECT_EQ(open_box<PopupSongForm>(root.get()), nullptr);
@@ -127,7 +126,7 @@ TEST_F(LibraryScreensTest, OnlyTheViewButtonOpensTheEditorOfThatRecord) {
 
 TEST_F(LibraryScreensTest, ListFollowsEverySaveRenameAndDelete) {
     add_song("Bravo");
-    auto* screen = open_screen<ListScreenSongs>("screen_song_list");
+    auto* screen = open_screen<LibraryListScreen>("screen_song_list");
     // A new song takes its place in name order.
     QPointer<PopupSongForm> popup = open_editor<PopupSongForm>(screen, std::nullopt);
     type(popup->name_input(), "alpha");
@@ -153,7 +152,7 @@ TEST_F(LibraryScreensTest, ListFollowsEverySaveRenameAndDelete) {
 }
 
 TEST_F(LibraryScreensTest, PlaylistListFollowsTheEditor) {
-    auto* screen = open_screen<ListScreenPlaylists>("screen_playlist_list");
+    auto* screen = open_screen<LibraryListScreen>("screen_playlist_list");
     QPointer<PopupPlaylistForm> popup = open_editor<PopupPlaylistForm>(screen, std::nullopt);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->title(), "Add playlist");
@@ -169,14 +168,14 @@ TEST_F(LibraryScreensTest, PlaylistListFollowsTheEditor) {
 }
 
 TEST_F(LibraryScreensTest, EveryOpeningBuildsANewScreenThatReadsTheFileAgain) {
-    auto* screen = open_screen<ListScreenSongs>("screen_song_list");
+    auto* screen = open_screen<LibraryListScreen>("screen_song_list");
     QPointer<Screen> first(screen);
     add_song("added behind its back");
     EXPECT_TRUE(shown_names(screen).empty());
     press(screen->back_button());
     settle(1.0);
     EXPECT_TRUE(first.isNull());
-    screen = open_screen<ListScreenSongs>("screen_song_list");
+    screen = open_screen<LibraryListScreen>("screen_song_list");
     EXPECT_THAT(shown_names(screen), ElementsAre("added behind its back"));
 }
 
@@ -212,7 +211,7 @@ TEST_F(LibraryScreensTest, ARecordGoneMeanwhileShowsAnErrorAndTheListIsReadAgain
 TEST_F(LibraryScreensTest, TextsFollowTheLanguage) {
     app->_init_translations("EN");
     add_song("one");
-    auto* screen = open_screen<ListScreenSongs>("screen_song_list");
+    auto* screen = open_screen<LibraryListScreen>("screen_song_list");
     press_view(screen, 0);
     QPointer<PopupSongForm> popup = open_box<PopupSongForm>(root.get());
     ASSERT_NE(popup, nullptr);

@@ -11,6 +11,7 @@
 #include "appcode/backup_document.h"
 #include "appcode/forms/rows.h"
 #include "appcode/utils/text_forms.h"
+#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_backups.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
@@ -25,7 +26,7 @@ class ScreenBackupsTest : public OnlineUiTest {
 protected:
     void SetUp() override {
         OnlineUiTest::SetUp();
-        ScreenBackups::register_screen();
+        ScreenHelper::register_screen<ScreenBackups>();
         log_in();
         SongQueries songs;
         const qint64 intro = *songs.create_song(song_data("Intro", 120)).id;

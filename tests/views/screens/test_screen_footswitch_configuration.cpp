@@ -54,7 +54,7 @@ protected:
         app->sm = sm;
         sm->add_widget(new Screen("hub"));
         sm->show();
-        ScreenFootswitchConfiguration::register_screen();
+        ScreenHelper::register_screen<ScreenFootswitchConfiguration>();
     }
     FakeDriver& fake() { return *driver_; }
 

@@ -5,8 +5,10 @@
 #include <QScroller>
 #include <gmock/gmock.h>
 
+#include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_header.h"
 #include "appcode/views/screens/screen_partners.h"
+#include "appcode/views/screens/screen_parts.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
 #include "online_ui_fixture.h"
@@ -28,7 +30,7 @@ class ScreenPartnersTest : public OnlineUiTest {
 protected:
     void SetUp() override {
         OnlineUiTest::SetUp();
-        ScreenPartners::register_screen();
+        ScreenHelper::register_screen<ScreenPartners>();
         app->settings["lang"] = "PL";
     }
     void serve(const Json& result) {
@@ -201,7 +203,7 @@ TEST_F(ScreenPartnersTest, TheDonationLinkHidesWhereDonationsAreDisabled) {
         EXPECT_EQ(screen.donation_block()->shown_children().empty(), disabled);
         EXPECT_EQ(screen.partner_link()->text(), "[ref=url][u]Become partner[/u][/ref]");
         EXPECT_EQ(screen.partner_link()->url, ScreenPartners::become_partner_url);
-        EXPECT_EQ(screen.donation_link()->url, ScreenPartners::buy_me_coffe_url);
+        EXPECT_EQ(screen.donation_link()->url, buy_me_coffe_url);
     }
 }
 
