@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QSysInfo>
 #include <QWidget>
 
@@ -10,6 +9,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/startup.h"
+#include "appcode/utils/window_icon.h"
 
 int main(int argc, char** argv) {
     using namespace rvx;
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     app.title = QString::fromLatin1(WINDOW_TITLE);
 
     const int status = app.run([&](QWidget& window) {
-        window.setWindowIcon(QIcon(app.icon));
+        window.setWindowIcon(window_icon(app.icon));
         apply_window_setup(window, startup.window);
     });
     release_input_panel_windows();

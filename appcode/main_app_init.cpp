@@ -33,6 +33,7 @@
 #include "appcode/utils/platform.h"
 #include "appcode/utils/sound_player.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/utils/window_icon.h"
 #include "appcode/views/hub.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/screen_backups.h"
@@ -196,7 +197,7 @@ public:
     StartupFailureWindow(MainApp& app, const StartupFailure& failure) {
         setObjectName("startup_failure");
         setWindowTitle(app.title);
-        if (!app.icon.isEmpty()) setWindowIcon(QIcon(app.icon));
+        if (!app.icon.isEmpty()) setWindowIcon(window_icon(app.icon));
         setAutoFillBackground(true);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
@@ -314,7 +315,7 @@ QWidget* ApplicationShell::build() {
     sm_widget->set_current("hub");
     auto* root = new RootWindow(&app_);
     root->setWindowTitle(app_.title);
-    if (!app_.icon.isEmpty()) root->setWindowIcon(QIcon(app_.icon));
+    if (!app_.icon.isEmpty()) root->setWindowIcon(window_icon(app_.icon));
     sm_widget->setParent(root);
     sm_widget->setGeometry(root->rect());
     app_.main_root = root;

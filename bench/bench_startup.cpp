@@ -5,42 +5,114 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "appcode/utils/clickers/modules.h"
+#include "bench_support.h"
 
 namespace {
 
 QString g_self;
 QString g_program;
 
-void run_to_first_frame(benchmark::State& state, const QString& program, const QStringList& args) {
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("RVX_QUIT_AFTER_FIRST_FRAME", "1");
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("TMPDIR", home.path());
-    for (auto _ : state) {
+struct Command {
+    QString program;
+    QStringList args;
+};
+
+// One start to the process's end, in milliseconds; a negative value when it failed.
+class Starter {
+public:
+    Starter() {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        env_.insert("RVX_QUIT_AFTER_FIRST_FRAME", "1");
+        env_.insert("HOME", home_.path());
+        env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
+        env_.insert("TMPDIR", home_.path());
+    }
+    double run(const Command& command) {
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        p.setProcessEnvironment(env_);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(command.program, command.args);
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1;
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    QTemporaryDir home_;
+    QProcessEnvironment env_;
+};
+
+Command empty_window() { return {g_self, {"--empty-window"}}; }
+Command program() { return {g_program, {}}; }
+Command empty_window_with_audio() { return {g_self, {"--empty-window-with-audio"}}; }
+Command empty_window_with_audio_beside() { return {g_self, {"--empty-window-with-audio-beside"}}; }
+
+void run_to_first_frame(benchmark::State& state, const Command& command) {
+    Starter starter;
+    for (auto _ : state) {
+        if (starter.run(command) < 0) {
             state.SkipWithError("the program did not reach its first frame");
             break;
         }
     }
 }
 
-void BM_EmptyWidgetsWindow(benchmark::State& state) { run_to_first_frame(state, g_self, {"--empty-window"}); }
-void BM_RytmovexColdStart(benchmark::State& state) { run_to_first_frame(state, g_program, {}); }
+void BM_EmptyWidgetsWindow(benchmark::State& state) { run_to_first_frame(state, empty_window()); }
+void BM_RytmovexColdStart(benchmark::State& state) { run_to_first_frame(state, program()); }
 
 BENCHMARK(BM_EmptyWidgetsWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RytmovexColdStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The figure the start is judged by: the candidate and the empty window in turns (a drift of the
+// machine's speed meets both), each the median of its starts; "ratio" is the candidate's median
+// over the empty window's.
+void BM_AgainstEmptyWindow(benchmark::State& state, Command (*candidate_command)()) {
+    const Command candidate = candidate_command();
+    Starter starter;
+    std::vector<double> empty_ms;
+    std::vector<double> candidate_ms;
+    for (auto _ : state) {
+        const double empty = starter.run(empty_window());
+        const double own = starter.run(candidate);
+        if (empty < 0 || own < 0) {
+            state.SkipWithError("a start did not reach its first frame");
+            return;
+        }
+        empty_ms.push_back(empty);
+        candidate_ms.push_back(own);
+        state.SetIterationTime(own / 1000);
+    }
+    const double empty_median = rvx::bench::percentile(empty_ms, 0.5);
+    const double candidate_median = rvx::bench::percentile(candidate_ms, 0.5);
+    state.counters["empty_window_ms"] = empty_median;
+    state.counters["median_ms"] = candidate_median;
+    state.counters["ratio"] = candidate_median / empty_median;
+}
+
+// rytmovex: the program. empty_window_with_audio: the empty window that also starts the click
+// module's audio output (PortAudio's initialisation, which enumerates the devices, and the default
+// stream) before it shows and ends it after, as the program does at every start: the figure no
+// arrangement of the rest goes below. empty_window_with_audio_beside: the same audio start on a
+// thread from the first line while Qt starts and the window is built, joined before it shows.
+BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, rytmovex, &program)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
+BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, empty_window_with_audio, &empty_window_with_audio)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
+BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, empty_window_with_audio_beside, &empty_window_with_audio_beside)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
 // The reference program: one empty window that quits after it has painted once.
 class EmptyWindow : public QWidget {
@@ -52,16 +124,50 @@ protected:
     bool painted_ = false;
 };
 
+// How the empty window starts the click module's audio output, if at all.
+enum class Audio { none, before_window, beside_window };
+
+struct AudioStart {
+    const RytmoclickerApi* api = nullptr;
+    void* engine = nullptr;
+    // The module beside the program, as the program loads it.
+    explicit AudioStart(const QString& program_dir) {
+        rvx::ScopedModuleFolder folder(program_dir);
+        api = rvx::ClickerModules::load("rytmoclicker_pa");
+        engine = api->create();
+        api->initializeAudio(engine, 0);
+    }
+    ~AudioStart() {
+        api->destroyAudio(engine);
+        api->release(engine);
+    }
+};
+
+int run_empty_window(int argc, char** argv, Audio audio) {
+    const QString program_dir = QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + "/..");
+    std::unique_ptr<AudioStart> output;
+    // beside_window: on a thread from the first line, while Qt starts and the window is built.
+    std::thread worker;
+    if (audio == Audio::beside_window) worker = std::thread([&] { output = std::make_unique<AudioStart>(program_dir); });
+    QApplication app(argc, argv);
+    if (audio == Audio::before_window) output = std::make_unique<AudioStart>(program_dir);
+    EmptyWindow w;
+    w.resize(800, 360);
+    if (worker.joinable()) worker.join();
+    w.show();
+    const int status = app.exec();
+    output.reset();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--empty-window") == 0) {
-        QApplication app(argc, argv);
-        EmptyWindow w;
-        w.resize(800, 360);
-        w.show();
-        return app.exec();
-    }
+    if (argc > 1 && std::strcmp(argv[1], "--empty-window") == 0) return run_empty_window(argc, argv, Audio::none);
+    if (argc > 1 && std::strcmp(argv[1], "--empty-window-with-audio") == 0)
+        return run_empty_window(argc, argv, Audio::before_window);
+    if (argc > 1 && std::strcmp(argv[1], "--empty-window-with-audio-beside") == 0)
+        return run_empty_window(argc, argv, Audio::beside_window);
     g_self = QString::fromLocal8Bit(argv[0]);
     g_program = QDir(QFileInfo(g_self).absolutePath() + "/..").absoluteFilePath("rytmovex");
     benchmark::Initialize(&argc, argv);

@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-multimedia-dev libgl-dev libpng-dev
   portaudio19-dev librtmidi-dev nlohmann-json3-dev zlib1g-dev
   pybind11-dev python3-dev libboost-dev
   gettext sed fonts-font-awesome locales

@@ -15,7 +15,7 @@ convert -size 256x256 xc:none \
   -stroke '#ffffff' -strokewidth 10 -draw 'line 128,186 168,70' \
   -stroke none -fill '#ffffff' -draw 'circle 157,102 157,118' \
   -fill '#f0a830' -draw 'circle 128,186 128,196' \
-  -strip "$out/icon.png"
+  -strip "PNG32:$out/icon.png"  # 8 bits a sample: decoded without image-format plugins (window_icon)
 
 # 128 x 128: eight dots on a ring, fading from full to faint, on a transparent ground.
 args=()
