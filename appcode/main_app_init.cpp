@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QEventLoop>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -57,7 +59,18 @@ namespace rvx {
 
 namespace {
 // RVX_QUIT_AFTER_FIRST_FRAME: the window closes itself after its first paint (the start-up
-// benchmark measures the time to it; the tests of a failed start end the program with it).
+// benchmark measures the time to it; the tests of a failed start end the program with it). With
+// RVX_FIRST_FRAME_STAMP naming a file, the moment of that paint is written there first, as
+// nanoseconds of the monotonic clock.
+void write_first_frame_stamp() {
+    const QString path = qEnvironmentVariable("RVX_FIRST_FRAME_STAMP");
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    file.write(QByteArray::number(static_cast<qint64>(std::chrono::nanoseconds(now).count())));
+}
+
 class CloseAfterFirstFrame : public QObject {
 public:
     explicit CloseAfterFirstFrame(QWidget* window) : QObject(window), window_(window) {
@@ -72,6 +85,7 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Paint && widget && widget->window() == window_) {
             qApp->removeEventFilter(this);
+            write_first_frame_stamp();
             Clock::instance().schedule_once([window = window_] { window->close(); }, 0, window_);
         }
         return false;

@@ -5,12 +5,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -29,31 +30,56 @@ struct Command {
     QStringList args;
 };
 
-// One start to the process's end, in milliseconds; a negative value when it failed.
+// One start: milliseconds to its first painted frame (the moment the window writes to
+// RVX_FIRST_FRAME_STAMP, on the monotonic clock) and to the process's end; negative when it failed.
+struct Start {
+    double first_frame_ms = -1;
+    double end_ms = -1;
+};
+
 class Starter {
 public:
     Starter() {
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("QT_QPA_PLATFORM", "offscreen");
         env_.insert("RVX_QUIT_AFTER_FIRST_FRAME", "1");
+        env_.insert("RVX_FIRST_FRAME_STAMP", stamp_path());
         env_.insert("HOME", home_.path());
         env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
         env_.insert("TMPDIR", home_.path());
     }
-    double run(const Command& command) {
+    Start run(const Command& command) {
+        QFile::remove(stamp_path());
         QProcess p;
         p.setProcessEnvironment(env_);
-        QElapsedTimer clock;
-        clock.start();
+        const auto started = std::chrono::steady_clock::now();
         p.start(command.program, command.args);
-        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1;
-        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+        const auto ended = std::chrono::steady_clock::now();
+        QFile stamp(stamp_path());
+        if (!stamp.open(QIODevice::ReadOnly)) return {};
+        bool ok = false;
+        const qint64 painted = stamp.readAll().toLongLong(&ok);
+        if (!ok) return {};
+        const auto ms = [&](std::chrono::steady_clock::duration d) {
+            return std::chrono::duration<double, std::milli>(d).count();
+        };
+        return {ms(std::chrono::nanoseconds(painted) - started.time_since_epoch()), ms(ended - started)};
     }
 
 private:
+    QString stamp_path() const { return home_.path() + "/first_frame"; }
     QTemporaryDir home_;
     QProcessEnvironment env_;
 };
+
+// The moment of the first paint, for the reference programs below (the program writes its own).
+void write_first_frame_stamp() {
+    QFile file(qEnvironmentVariable("RVX_FIRST_FRAME_STAMP"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    file.write(QByteArray::number(static_cast<qint64>(std::chrono::nanoseconds(now).count())));
+}
 
 Command empty_window() { return {g_self, {"--empty-window"}}; }
 Command program() { return {g_program, {}}; }
@@ -63,7 +89,7 @@ Command empty_window_with_audio_beside() { return {g_self, {"--empty-window-with
 void run_to_first_frame(benchmark::State& state, const Command& command) {
     Starter starter;
     for (auto _ : state) {
-        if (starter.run(command) < 0) {
+        if (starter.run(command).end_ms < 0) {
             state.SkipWithError("the program did not reach its first frame");
             break;
         }
@@ -82,24 +108,28 @@ BENCHMARK(BM_RytmovexColdStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_AgainstEmptyWindow(benchmark::State& state, Command (*candidate_command)()) {
     const Command candidate = candidate_command();
     Starter starter;
-    std::vector<double> empty_ms;
-    std::vector<double> candidate_ms;
+    std::vector<double> empty_ms, candidate_ms, empty_end_ms, candidate_end_ms;
     for (auto _ : state) {
-        const double empty = starter.run(empty_window());
-        const double own = starter.run(candidate);
-        if (empty < 0 || own < 0) {
+        const Start empty = starter.run(empty_window());
+        const Start own = starter.run(candidate);
+        if (empty.end_ms < 0 || own.end_ms < 0) {
             state.SkipWithError("a start did not reach its first frame");
             return;
         }
-        empty_ms.push_back(empty);
-        candidate_ms.push_back(own);
-        state.SetIterationTime(own / 1000);
+        empty_ms.push_back(empty.first_frame_ms);
+        candidate_ms.push_back(own.first_frame_ms);
+        empty_end_ms.push_back(empty.end_ms);
+        candidate_end_ms.push_back(own.end_ms);
+        state.SetIterationTime(own.end_ms / 1000);
     }
-    const double empty_median = rvx::bench::percentile(empty_ms, 0.5);
-    const double candidate_median = rvx::bench::percentile(candidate_ms, 0.5);
-    state.counters["empty_window_ms"] = empty_median;
-    state.counters["median_ms"] = candidate_median;
-    state.counters["ratio"] = candidate_median / empty_median;
+    const auto median = [](std::vector<double>& v) { return rvx::bench::percentile(v, 0.5); };
+    state.counters["empty_window_ms"] = median(empty_end_ms);
+    state.counters["median_ms"] = median(candidate_end_ms);
+    state.counters["ratio"] = median(candidate_end_ms) / median(empty_end_ms);
+    // The same up to the moment of the first paint, without the close and the clean-up after it.
+    state.counters["first_frame_ms"] = median(candidate_ms);
+    state.counters["empty_first_frame_ms"] = median(empty_ms);
+    state.counters["first_frame_ratio"] = median(candidate_ms) / median(empty_ms);
 }
 
 // rytmovex: the program. empty_window_with_audio: the empty window that also starts the click
@@ -118,7 +148,10 @@ BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, empty_window_with_audio_beside, &empty_
 class EmptyWindow : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!painted_) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (!painted_) {
+            write_first_frame_stamp();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
         painted_ = true;
     }
     bool painted_ = false;
