@@ -163,7 +163,7 @@ protected:
         feeder.setTimerType(Qt::PreciseTimer);
         QObject::connect(&feeder, &QTimer::timeout, [&] { feed(sink, io); });
         feeder.start(kFeedMs);
-        QTimer::singleShot(kStartMs, [this] { started(true); });
+        start_deadline_ = Clock::now() + std::chrono::milliseconds(kStartMs);
         feed(sink, io);
         exec();
         if (io) sink.stop();
@@ -174,6 +174,8 @@ private:
         if (!announced_.exchange(true)) started_.set_value(playing);
     }
     void feed(QAudioSink& sink, QIODevice*& io) {
+        // An output that has not read yet counts as playing after kStartMs all the same.
+        if (Clock::now() >= start_deadline_) started(true);
         if (!io) return;
         if (sink.state() == QAudio::StoppedState) {  // the sound server went away; the sink let io go
             io = nullptr;
@@ -204,6 +206,7 @@ private:
     Mixer& mixer_;
     std::promise<bool> started_;
     std::atomic<bool> announced_{false};
+    Clock::time_point start_deadline_ = Clock::time_point::max();
     std::atomic<bool> playing_{false};
     qsizetype buffer_frames_ = 0;
     qint64 handed_ = 0;
