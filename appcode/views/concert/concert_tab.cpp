@@ -7,7 +7,6 @@
 #include "appcode/forms/popups/songs.h"
 #include "appcode/models.h"
 #include "appcode/utils/clickers/base.h"
-#include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
@@ -21,16 +20,14 @@
 namespace rvx {
 
 namespace {
-const QColor kWhite = QColor::fromRgbF(1, 1, 1, 1);
-const QColor kRed = QColor::fromRgbF(1, 0, 0, 1);
 const QColor kCounterGrey = QColor::fromRgbF(0.7, 0.7, 0.7, 1);
 }  // namespace
 
 ConcertTabbedPanelItem::ConcertTabbedPanelItem(QWidget* parent)
-    : QWidget(parent),
-      // A step pedal let go ends nothing: this tab has no hold to repeat.
-      command_mapping_(build_concert_command_mapping({[this] { play_pause(); }, [this] { button_minus(); },
-                                                      [this] { button_plus(); }, [] {}})) {
+    : PlayingTab(parent) {
+    // A step pedal let go ends nothing: this tab has no hold to repeat.
+    command_mapping_ = build_concert_command_mapping(
+        {[this] { play_pause(); }, [this] { button_minus(); }, [this] { button_plus(); }, [] {}});
     build_layout();
     using Self = ConcertTabbedPanelItem;
     metre_.forward_changes(this, &Self::current_tempo_changed, &Self::count_to_changed, &Self::current_division_changed,
@@ -132,35 +129,20 @@ void ConcertTabbedPanelItem::build_layout() {
 
     // Footer: lock, load, tempo mode, quick edit and play.
     auto* footer = new QWidget(main);
-    footer->setObjectName(QStringLiteral("layout_concert_footer"));
     ids_.layout_concert_footer = footer;
-    auto* foot = new QHBoxLayout(footer);
-    foot->setContentsMargins(0, 0, 0, 0);
-    foot->setSpacing(static_cast<int>(dp(12)));
-    auto named = [](auto* b, const char* id, const char* label) {
-        b->setObjectName(QString::fromUtf8(id));
-        b->setFocusPolicy(Qt::NoFocus);
-        b->bind_label(QString::fromUtf8(label));
-        return b;
-    };
-    ids_.button_concert_lock = named(new SymbolLabelToggleButton({{Icon::lock, kWhite}, {Icon::lock, kRed}}, QString(), footer),
-                                     "button_concert_lock", "lock");
+    QHBoxLayout* foot = footer_row(footer, "layout_concert_footer");
+    ids_.button_concert_lock = make_lock_button(footer, "button_concert_lock");
     ids_.button_concert_load_playlist =
-        named(new SymbolLabelButton(Icon::load_playlist, QString(), footer), "button_concert_load_playlist", "load");
+        footer_button(new SymbolLabelButton(Icon::load_playlist, QString(), footer), "button_concert_load_playlist", "load");
     ids_.button_concert_toggle_tempo_type =
-        named(new SymbolLabelMultiToggleButton({{Icon::star, kWhite}, {Icon::star, kRed}}, QString(), footer),
+        footer_button(new SymbolLabelMultiToggleButton({{Icon::star, kWhite}, {Icon::star, kRed}}, QString(), footer),
               "button_concert_toggle_tempo_type", "alt. tempo");
     ids_.button_concert_quick_edit =
-        named(new SymbolLabelButton(Icon::adjust_song, QString(), footer), "button_concert_quick_edit", "adjust");
-    ids_.button_concert_play_pause =
-        named(new SymbolLabelToggleButton({{Icon::play, kWhite}, {Icon::pause, kRed}}, QString(), footer),
-              "button_concert_play_pause", "play");
-    ids_.button_concert_lock->bind_release([this] { lock_toggle(); });
+        footer_button(new SymbolLabelButton(Icon::adjust_song, QString(), footer), "button_concert_quick_edit", "adjust");
+    ids_.button_concert_play_pause = make_play_button(footer, "button_concert_play_pause");
     ids_.button_concert_load_playlist->bind_release([this] { open_playlist_popup(); });
     ids_.button_concert_toggle_tempo_type->bind_release([this] { toggle_tempo_mode(); });
     ids_.button_concert_quick_edit->bind_release([this] { quick_edit_button(); });
-    // Play acts on the press: the click starts when the finger touches.
-    ids_.button_concert_play_pause->bind_press([this] { play_pause(); });
     foot->addWidget(ids_.button_concert_lock);
     foot->addWidget(ids_.button_concert_load_playlist);
     foot->addWidget(ids_.button_concert_toggle_tempo_type);
@@ -173,14 +155,6 @@ void ConcertTabbedPanelItem::build_layout() {
 }
 
 // ---- Tab protocol -----------------------------------------------------------------------------------
-std::shared_ptr<RytmoClickerBase> ConcertTabbedPanelItem::engine() const { return audio_clicker_.lock(); }
-
-void ConcertTabbedPanelItem::bind_engine_and_beats() {
-    if (!app_) return;
-    audio_clicker_ = app_->AudioClickerClass;
-    app_->set_visual_clicker(std::make_shared<VisualClicker>(this));
-}
-
 void ConcertTabbedPanelItem::init() {
     if (initialized_) {
         debug_print("already initialized");
@@ -209,16 +183,6 @@ void ConcertTabbedPanelItem::set_play(bool value) {
     if (value == play_) return;
     play_ = value;
     emit play_changed(value);
-}
-
-void ConcertTabbedPanelItem::lock_toggle() {
-    locked_ = !locked_;
-    if (MainApp* app = app_ ? app_ : MainApp::get_running_app()) {
-        app->set_screen_locked(locked_);
-        app->lock_caller = this;
-    }
-    ids_.button_concert_lock->set_enabled(locked_);
-    emit locked_changed(locked_);
 }
 
 void ConcertTabbedPanelItem::_close_all_popups() {

@@ -12,6 +12,7 @@
 #include "appcode/utils/json.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/metre_state.h"
+#include "appcode/views/playing_tab.h"
 
 namespace rvx {
 
@@ -29,18 +30,9 @@ class SymbolLabelToggleButton;
 // The concert tab: one loaded playlist (stored or built-in), stepped song by song with the
 // previous and next buttons or the footswitch; the click engine follows the song on show at once,
 // also while it plays. The hub shows it between the metronome and the settings tab.
-class ConcertTabbedPanelItem : public QWidget,
-                               public TabInit,
-                               public TabPlayable,
-                               public TabLockable,
-                               public TabClosesPopups,
-                               public TabFootswitchDriven,
-                               public TabBlinkingDot,
-                               public SongReloader {
+class ConcertTabbedPanelItem : public PlayingTab, public TabClosesPopups, public TabBlinkingDot, public SongReloader {
     Q_OBJECT
     Q_PROPERTY(QString tempo_mode READ tempo_mode NOTIFY tempo_mode_changed)
-    Q_PROPERTY(bool play READ play NOTIFY play_changed)
-    Q_PROPERTY(bool locked READ locked NOTIFY locked_changed)
     Q_PROPERTY(int current_song_index READ current_song_index NOTIFY current_song_index_changed)
     Q_PROPERTY(int current_tempo READ current_tempo NOTIFY current_tempo_changed)
     Q_PROPERTY(int count_to READ count_to NOTIFY count_to_changed)
@@ -57,24 +49,18 @@ public:
 
     // Tab protocol.
     void init() override;
-    bool play() const override { return play_; }
     // Toggles the click, or stops it when force_stop is true; nothing at all without a song.
     void play_pause(std::optional<bool> force_stop = std::nullopt) override;
-    void lock_toggle() override;
     // Closes the open playlist picker at once, without its fade.
     void _close_all_popups() override;
-    const CommandMapping& command_mapping() const override { return command_mapping_; }
     // The visual clicker blinks the single dot layout_concert_flashing_point.
     BeatDot* blinking_dot() const override;
-    bool initialized() const { return initialized_; }
 
     // Properties; the metre is the song's (song_settings), as MetreState keeps it.
     QString tempo_mode() const { return tempo_mode_; }
-    bool locked() const { return locked_; }
     const std::vector<Json>& playlist() const { return playlist_; }
     const Json& current_song() const { return current_song_; }
     int current_song_index() const { return current_song_index_; }
-    const MetreState& metre() const { return metre_; }
     int current_tempo() const { return metre_.current_tempo(); }
     int count_to() const { return metre_.count_to(); }
     const std::vector<int>& clicks_params() const { return metre_.clicks_params(); }
@@ -124,8 +110,6 @@ public:
 
 signals:
     void tempo_mode_changed(const QString& value);
-    void play_changed(bool value);
-    void locked_changed(bool value);
     void current_song_changed();
     void current_song_index_changed(int value);
     void current_tempo_changed(int value);
@@ -135,8 +119,6 @@ signals:
 
 private:
     void build_layout();
-    void bind_engine_and_beats();
-    std::shared_ptr<RytmoClickerBase> engine() const;
     // Replaces the list and shows its first song (or none), refreshing the display and the engine
     // even when that song equals the one on show; then stops the click.
     void load_songs(std::vector<Json> songs, bool is_fav);
@@ -150,18 +132,11 @@ private:
     void update_quick_edit_button();
 
     Ids ids_;
-    bool initialized_ = false;
-    MainApp* app_ = nullptr;
-    std::weak_ptr<RytmoClickerBase> audio_clicker_;
-    CommandMapping command_mapping_;
 
     QString tempo_mode_ = QStringLiteral("normal");
-    bool play_ = false;
-    bool locked_ = false;
     std::vector<Json> playlist_;
     Json current_song_ = Json::object();
     int current_song_index_ = 0;
-    MetreState metre_;
     bool is_fav_playlist_ = false;
     bool retuning_ = false;  // a song change is setting the properties
     QPointer<PlaylistSelectorBox> open_popup_;

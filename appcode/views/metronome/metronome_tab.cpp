@@ -12,7 +12,6 @@
 
 #include "appcode/const.h"
 #include "appcode/utils/clickers/base.h"
-#include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/decorators.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
@@ -27,8 +26,6 @@
 namespace rvx {
 
 namespace {
-const QColor kWhite = QColor::fromRgbF(1, 1, 1, 1);
-const QColor kRed = QColor::fromRgbF(1, 0, 0, 1);
 
 long long saturate(double value) {
     constexpr double lo = static_cast<double>(std::numeric_limits<int>::min());
@@ -39,7 +36,7 @@ long long saturate(double value) {
 }  // namespace
 
 MetronomeTabbedPanelItem::MetronomeTabbedPanelItem(QWidget* parent)
-    : QWidget(parent),
+    : PlayingTab(parent),
       hold_(this),
       tap_(this, [this](double tempo) { set_current_tempo(saturate(tempo)); },
            [this] {
@@ -145,33 +142,21 @@ void MetronomeTabbedPanelItem::build_layout() {
     content->addWidget(value_row, 57);
 
     auto* footer = new QWidget(this);
-    footer->setObjectName(QStringLiteral("layout_metronome_footer"));
     ids_.layout_metronome_footer = footer;
-    auto* foot = new QHBoxLayout(footer);
-    foot->setContentsMargins(0, 0, 0, 0);
-    foot->setSpacing(static_cast<int>(dp(12)));
+    QHBoxLayout* foot = footer_row(footer, "layout_metronome_footer");
     auto toggle = [&](const char* id, const QString& off, const QString& on, const char* label) {
-        auto* b = new SymbolLabelToggleButton({{off, kWhite}, {on, kRed}}, QString(), footer);
-        b->setObjectName(QString::fromUtf8(id));
-        b->setFocusPolicy(Qt::NoFocus);
-        b->bind_label(QString::fromUtf8(label));
-        return b;
+        return footer_button(new SymbolLabelToggleButton({{off, kWhite}, {on, kRed}}, QString(), footer), id, label);
     };
-    ids_.button_metronome_lock = toggle("button_metronome_lock", Icon::lock, Icon::lock, "lock");
-    ids_.button_metronome_tap_tempo = new SymbolLabelButton(Icon::tap_tempo, QString(), footer);
-    ids_.button_metronome_tap_tempo->setObjectName(QStringLiteral("button_metronome_tap_tempo"));
-    ids_.button_metronome_tap_tempo->setFocusPolicy(Qt::NoFocus);
-    ids_.button_metronome_tap_tempo->bind_label(QStringLiteral("tap tempo"));
+    ids_.button_metronome_lock = make_lock_button(footer, "button_metronome_lock");
+    ids_.button_metronome_tap_tempo =
+        footer_button(new SymbolLabelButton(Icon::tap_tempo, QString(), footer), "button_metronome_tap_tempo", "tap tempo");
     ids_.button_metronome_favorite = toggle("button_metronome_favorite", Icon::star, Icon::star, "favorite");
     ids_.button_metronome_change_by =
         toggle("button_metronome_change_by", QStringLiteral("±1"), QStringLiteral("±5"), "change by");
-    ids_.button_metronome_play_pause = toggle("button_metronome_play_pause", Icon::play, Icon::pause, "play");
-    ids_.button_metronome_lock->bind_release([this] { lock_toggle(); });
+    ids_.button_metronome_play_pause = make_play_button(footer, "button_metronome_play_pause");
     ids_.button_metronome_tap_tempo->bind_release([this] { tap_tempo_button(); });
     ids_.button_metronome_favorite->bind_release([this] { toggle_favorite(); });
     ids_.button_metronome_change_by->bind_release([this] { change_by_toggle(); });
-    // Play acts on the press: the click starts when the finger touches.
-    ids_.button_metronome_play_pause->bind_press([this] { play_pause(); });
     foot->addWidget(ids_.button_metronome_lock);
     foot->addWidget(ids_.button_metronome_tap_tempo);
     foot->addWidget(ids_.button_metronome_favorite);
@@ -182,12 +167,6 @@ void MetronomeTabbedPanelItem::build_layout() {
 }
 
 // ---- Tab protocol -----------------------------------------------------------------------------------
-void MetronomeTabbedPanelItem::bind_engine_and_beats() {
-    if (!app_) return;
-    audio_clicker_ = app_->AudioClickerClass;
-    app_->set_visual_clicker(std::make_shared<VisualClicker>(this));
-}
-
 void MetronomeTabbedPanelItem::init() {
     ids_.label_metronome_current_tempo->update_view();
     if (initialized_) {
@@ -220,16 +199,6 @@ void MetronomeTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
     ids_.button_metronome_play_pause->set_enabled(play_);
     debug_print("play:", play_);
     emit play_changed(play_);
-}
-
-void MetronomeTabbedPanelItem::lock_toggle() {
-    locked_ = !locked_;
-    if (MainApp* app = app_ ? app_ : MainApp::get_running_app()) {
-        app->set_screen_locked(locked_);
-        app->lock_caller = this;
-    }
-    ids_.button_metronome_lock->set_enabled(locked_);
-    emit locked_changed(locked_);
 }
 
 // ---- Properties -------------------------------------------------------------------------------------

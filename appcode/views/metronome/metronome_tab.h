@@ -10,6 +10,7 @@
 #include "appcode/utils/json.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/metre_state.h"
+#include "appcode/views/playing_tab.h"
 #include "appcode/views/metronome/favorites.h"
 #include "appcode/views/metronome/hold_repeat.h"
 #include "appcode/views/metronome/label_metronome_tempo.h"
@@ -26,12 +27,8 @@ class RytmoClickerBase;
 
 // The metronome tab: tempo, metre with a strength per beat, subdivision, the click, the screen
 // lock, tap tempo, favourites and the footswitch table. The hub shows it as its first tab.
-class MetronomeTabbedPanelItem : public QWidget,
-                                 public TabInit,
-                                 public TabPlayable,
+class MetronomeTabbedPanelItem : public PlayingTab,
                                  public TabHoldRepeat,
-                                 public TabLockable,
-                                 public TabFootswitchDriven,
                                  public TabBeatDotRow,
                                  public ClicksParamsHandler,
                                  public TempoHost {
@@ -40,8 +37,6 @@ class MetronomeTabbedPanelItem : public QWidget,
     Q_PROPERTY(int count_to READ count_to NOTIFY count_to_changed)
     Q_PROPERTY(int division READ division WRITE set_division NOTIFY division_changed)
     Q_PROPERTY(QString mode READ mode WRITE set_mode NOTIFY mode_changed)
-    Q_PROPERTY(bool play READ play NOTIFY play_changed)
-    Q_PROPERTY(bool locked READ locked NOTIFY locked_changed)
 
 public:
     static constexpr double hold_button_delay = HoldRepeat::hold_button_delay;
@@ -53,17 +48,12 @@ public:
 
     // Tab protocol.
     void init() override;
-    bool play() const override { return play_; }
     void play_pause(std::optional<bool> force_stop = std::nullopt) override;
-    void lock_toggle() override;
-    const CommandMapping& command_mapping() const override { return command_mapping_; }
     // The visual clicker lights this row's dot of each beat.
     QWidget* beat_dot_row() const override;
-    bool initialized() const { return initialized_; }
 
     // Properties: the metre as MetreState keeps it (the count follows the pattern's length); a
     // mode other than "tempo", "count_to", "division" throws std::invalid_argument.
-    const MetreState& metre() const { return metre_; }
     int current_tempo() const override { return metre_.current_tempo(); }
     void set_current_tempo(long long value) override { metre_.set_current_tempo(value); }
     int count_to() const { return metre_.count_to(); }
@@ -76,7 +66,6 @@ public:
     void set_clicks_params_item(int index, int strength) override { metre_.set_clicks_params_item(index, strength); }
     QString mode() const { return mode_; }
     void set_mode(const QString& value) override;
-    bool locked() const { return locked_; }
     bool button_hold() const { return hold_.button_hold(); }
     int change_by() const { return change_by_; }
     QString get_division_label() const;
@@ -140,8 +129,6 @@ signals:
     void division_changed(int value);
     void clicks_params_changed();
     void mode_changed(const QString& value);
-    void play_changed(bool value);
-    void locked_changed(bool value);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,19 +141,10 @@ private:
     void on_clicks_params();
     void on_division();
     void _draw_flashing_points_now();
-    std::shared_ptr<RytmoClickerBase> engine() const { return audio_clicker_.lock(); }
-    void bind_engine_and_beats();
 
     Ids ids_;
-    bool initialized_ = false;
-    MainApp* app_ = nullptr;
-    std::weak_ptr<RytmoClickerBase> audio_clicker_;
-    CommandMapping command_mapping_;
 
-    MetreState metre_;
     QString mode_ = QStringLiteral("tempo");
-    bool play_ = false;
-    bool locked_ = false;
     int change_by_ = 1;
     const QObject* last_touch_ = nullptr;
 
