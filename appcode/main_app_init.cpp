@@ -9,10 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QEventLoop>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -34,6 +32,7 @@
 #include "appcode/utils/misc.h"
 #include "appcode/utils/platform.h"
 #include "appcode/utils/sound_player.h"
+#include "appcode/utils/startup.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/utils/window_icon.h"
 #include "appcode/views/hub.h"
@@ -62,15 +61,6 @@ namespace {
 // benchmark measures the time to it; the tests of a failed start end the program with it). With
 // RVX_FIRST_FRAME_STAMP naming a file, the moment of that paint is written there first, as
 // nanoseconds of the monotonic clock.
-void write_first_frame_stamp() {
-    const QString path = qEnvironmentVariable("RVX_FIRST_FRAME_STAMP");
-    if (path.isEmpty()) return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    file.write(QByteArray::number(static_cast<qint64>(std::chrono::nanoseconds(now).count())));
-}
-
 class CloseAfterFirstFrame : public QObject {
 public:
     explicit CloseAfterFirstFrame(QWidget* window) : QObject(window), window_(window) {

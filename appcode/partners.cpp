@@ -40,8 +40,9 @@ std::optional<QString> partner_logo_file(const QString& name, const Json& record
         return std::nullopt;
     }
     const QString extension = QString::fromStdString(ext->get<std::string>()).toLower();
-    const bool by_content = !is_partner_logo_extension(extension) && is_unknown_extension(extension);
-    if (!by_content && !is_partner_logo_extension(extension)) {
+    const bool named = is_partner_logo_extension(extension);
+    const bool by_content = !named && is_unknown_extension(extension);
+    if (!named && !by_content) {
         debug_print("partner logo of unknown type:", name);
         return std::nullopt;
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "appcode/utils/clickers/modules.h"
+#include "appcode/utils/startup.h"
 #include "bench_support.h"
 
 namespace {
@@ -73,13 +74,6 @@ private:
     QProcessEnvironment env_;
 };
 
-// The moment of the first paint, for the reference programs below (the program writes its own).
-void write_first_frame_stamp() {
-    QFile file(qEnvironmentVariable("RVX_FIRST_FRAME_STAMP"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    file.write(QByteArray::number(static_cast<qint64>(std::chrono::nanoseconds(now).count())));
-}
 
 Command empty_window() { return {g_self, {"--empty-window"}}; }
 Command program() { return {g_program, {}}; }
@@ -149,7 +143,7 @@ class EmptyWindow : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!painted_) {
-            write_first_frame_stamp();
+            rvx::write_first_frame_stamp();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         painted_ = true;

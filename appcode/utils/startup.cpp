@@ -1,8 +1,10 @@
 #include "appcode/utils/startup.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWidget>
+#include <chrono>
 #include <cstdlib>
 
 #include "appcode/utils/log.h"
@@ -108,6 +110,15 @@ void apply_window_setup(QWidget& window, const WindowSetup& setup) {
 void set_requested_log_level(bool debug) {
     QLoggingCategory::setFilterRules(debug ? QStringLiteral("rytmovex.*.debug=true\nrytmovex.*.info=true")
                                            : QStringLiteral("rytmovex.*.debug=false\nrytmovex.*.info=false"));
+}
+
+void write_first_frame_stamp() {
+    const QString path = qEnvironmentVariable("RVX_FIRST_FRAME_STAMP");
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    file.write(QByteArray::number(static_cast<qint64>(std::chrono::nanoseconds(now).count())));
 }
 
 }  // namespace rvx
