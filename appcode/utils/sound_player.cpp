@@ -193,6 +193,10 @@ private:
         }
         samples_.resize(static_cast<size_t>(frames));
         mixer_.render(samples_.data(), frames);
+        // Qt 6.4's PulseAudio sink keeps the sound server's lock when a write meets a stream that
+        // has failed (the server went away), and every later call into the server then hangs. A
+        // failed stream has no free bytes (-1), so ask again right before the write.
+        if (sink.bytesFree() < frames * static_cast<qint64>(sizeof(float))) return;
         const qint64 written = io->write(reinterpret_cast<const char*>(samples_.data()),
                                          frames * static_cast<qint64>(sizeof(float)));
         const qint64 taken = std::max<qint64>(0, written) / static_cast<qint64>(sizeof(float));

@@ -27,7 +27,10 @@ PulseServer::PulseServer() {
     if (ok_) setenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit().constData(), 1);
 }
 
-PulseServer::~PulseServer() {
+PulseServer::~PulseServer() { stop(); }
+
+void PulseServer::stop() {
+    if (server_.state() == QProcess::NotRunning) return;
     server_.terminate();
     if (!server_.waitForFinished(5000)) server_.kill();
     server_.waitForFinished(2000);

@@ -12,6 +12,7 @@ class PulseServer {
 public:
     PulseServer();   // starts the server; ok() says whether it runs
     ~PulseServer();  // stops it
+    void stop();     // ends the server now, as a crash or a restart of the sound server does
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
     bool ok() const { return ok_; }

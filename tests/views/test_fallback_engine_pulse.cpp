@@ -13,10 +13,13 @@ using namespace rvx;
 
 namespace {
 
-class FallbackEnginePulse : public test::RunningAppTest {};
+// The server outlives the program torn down in TearDown: the engine's player writes until then.
+class FallbackEnginePulse : public test::RunningAppTest {
+protected:
+    test::PulseServer pulse;
+};
 
 TEST_F(FallbackEnginePulse, PlaySoundsTheClicksAndReportsNothing) {
-    test::PulseServer pulse;
     if (!pulse.ok()) GTEST_SKIP() << "no private PulseAudio server";
     test::NullSinkRecorder recorder;
     ASSERT_TRUE(recorder.ok());
