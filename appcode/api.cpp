@@ -12,6 +12,7 @@
 
 #include "appcode/models.h"
 #include "appcode/queries/user.h"
+#include "appcode/utils/decorators.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/network/network.h"
@@ -309,6 +310,11 @@ void ServerApi::show_error_in_popup(ApiRequest& request, const ApiResult& result
 
 ApiRequest::ApiRequest(QNetworkReply* reply, ServerApi::Handler success_callback, QObject* caller, QObject* parent)
     : QObject(parent), reply_(reply), success_callback_(success_callback), caller_(caller) {
+    // The network thread reads no further ahead than this, so what is held stays near the cap. Qt
+    // passes the size on only once the reply has started, in a call it has queued already: this
+    // one runs right after it, before the body can arrive, so a busy main thread cannot leave the
+    // network thread reading unchecked.
+    run_on_main_thread(reply, [reply] { reply->setReadBufferSize(ServerApi::READ_AHEAD_BYTES); });
     connect(reply, &QNetworkReply::metaDataChanged, this, &ApiRequest::on_headers);
     connect(reply, &QNetworkReply::readyRead, this, &ApiRequest::take_body);
     connect(reply, &QNetworkReply::finished, this, &ApiRequest::on_finished);
@@ -343,9 +349,6 @@ void ApiRequest::close_popup() {
 
 void ApiRequest::on_headers() {
     if (done_ || cancelled_ || too_large_ || !reply_) return;
-    // The network thread reads no further ahead than this, so what is held stays near the cap. It
-    // learns of the size only once the exchange has started, hence here.
-    reply_->setReadBufferSize(ServerApi::READ_AHEAD_BYTES);
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > ServerApi::MAX_REPLY_BYTES) refuse_too_large();
 }

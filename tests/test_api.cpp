@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <gmock/gmock.h>
 
 #include "api_fixture.h"
@@ -521,11 +523,30 @@ TEST_F(ApiTest, RepliesPastTheSizeCapAreAbortedAsTheyArrive) {
             EXPECT_EQ(taken, cap) << c.label;
         } else {
             EXPECT_FALSE(current()->resp_status()) << c.label;
-            // What the network thread had read before the abort landed grows with the load of the
-            // machine; the body is read well short of its end.
+            // Past the cap the network thread has read no more than its read-ahead and the socket's
+            // buffers: the body is read well short of its end.
             if (std::string(c.type) != "text/plain") EXPECT_LT(taken, c.length * 3 / 4) << c.label << ": the rest was not read";
         }
     }
+}
+
+// The read-ahead holds from the start of the exchange: while the main thread is busy, the network
+// thread stops reading a long body after about READ_AHEAD_BYTES and the socket's buffers. It read
+// the whole body when the size was passed on with the headers, which need the main thread.
+TEST_F(ApiTest, ABusyMainThreadDoesNotLetTheNetworkThreadReadAhead) {
+    CannedReply reply{200, std::string(64 * 1024, ' '), "application/octet-stream"};
+    reply.streamed_length = 4 * ServerApi::MAX_REPLY_BYTES;
+    reply.chunked = true;
+    reply.delay = std::chrono::milliseconds(200);  // the headers come while the main thread is busy
+    http.reply("POST", "/backups/save/", reply);
+    const std::size_t before = http.streamed_bytes();
+    const std::size_t sent = http.requests().size();
+    ServerApi::send_save_backup(Json{{"backup", Json::object()}});
+    ASSERT_TRUE(wait_until([&] { return http.requests().size() > sent; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_LT(http.streamed_bytes() - before, std::size_t(ServerApi::MAX_REPLY_BYTES / 2));
+    ASSERT_TRUE(wait_done(120000));
+    EXPECT_EQ(popup().text, "UNKNOWN");
 }
 
 // A success status whose body could not be read (here: it does not decompress) is no reply.
