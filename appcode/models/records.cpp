@@ -192,8 +192,7 @@ Song Song::from_row(const Json& row) {
     s.click_order = json_of(row, "click_order", Json::array());
     s.cdate = text_of(row, "cdate");
     s.mdate = text_of(row, "mdate");
-    if (auto it = row.find("details"); it != row.end() && it->is_string())
-        s.details = QString::fromStdString(it->get<std::string>());
+    s.details = opt_text(row, "details");
     return s;
 }
 
@@ -222,8 +221,7 @@ Playlist Playlist::from_row(const Json& row) {
             p.image = text_to_blob(it->get<std::string>());
     }
     p.song_order = json_of(row, "song_order", Json::array());
-    if (auto it = row.find("details"); it != row.end() && it->is_string())
-        p.details = QString::fromStdString(it->get<std::string>());
+    p.details = opt_text(row, "details");
     return p;
 }
 
