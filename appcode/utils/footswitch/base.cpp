@@ -179,7 +179,8 @@ std::optional<FootswitchCommand> FootswitchBase::parse_midi_to_command(const Ryt
     const bool controller = message.type == "control_change";
     if (controller && message.value <= 0) return std::nullopt;
     const int code = controller ? 128 + message.note : message.note;
-    const std::string state = controller ? "tap" : message.type == "note_on" && message.value > 0 ? "start" : "stop";
+    const bool pressed = message.type == "note_on" && message.value > 0;
+    const std::string state = controller ? "tap" : pressed ? "start" : "stop";
 
     // Walk the stored order: of two functions with the same code, the later one wins.
     std::optional<std::string> function;
