@@ -32,6 +32,12 @@ protected:
         app->_init_colors();
         presenter.emplace(*app, [this](const QString&, const QString& m) { errors.push_back(m); });
         app->AudioClickerClass = engine;
+        renew_tab();
+    }
+    // A new tab in place of the one there, shown and initialised; the engine's record is empty.
+    void renew_tab() {
+        if (tab && app->current_tab() == tab.get()) app->set_current_tab(nullptr);
+        tab.reset();
         tab = std::make_unique<Tab>();
         tab->resize(size_);
         tab->show();

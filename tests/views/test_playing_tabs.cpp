@@ -4,7 +4,9 @@
 
 #include <QTest>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -22,6 +24,13 @@ using namespace rvx::test;
 
 namespace {
 
+// What one press of a footswitch function shows on a tab, and 3 s later (Case::pedal_state()).
+struct PedalEffect {
+    const char* function;
+    const char* after_press;
+    const char* three_seconds_later;
+};
+
 // Each tab's side of the cases: what makes it playable, a change of its metre with the start that
 // follows it, what a step pedal changes, and its play and lock buttons.
 class MetronomeCase : public MetronomeTest {
@@ -33,6 +42,18 @@ protected:
     static constexpr const char* after_a_step = "121";
     SymbolLabelToggleButton* play_button() const { return tab->ids().button_metronome_play_pause; }
     SymbolLabelToggleButton* lock_button() const { return tab->ids().button_metronome_lock; }
+    // The footswitch functions the tab offers: what one press shows, and 3 s later.
+    void make_ready_for_pedals() {}
+    std::string pedal_state() const {
+        return std::to_string(tab->current_tempo()) + (tab->play() ? " playing" : " stopped") +
+               (tab->tap_tempo().series_open() ? " tapping" : "");
+    }
+    static std::vector<PedalEffect> pedal_effects() {
+        return {{"f_play", "120 playing", "120 playing"},
+                {"f_minus", "119 stopped", "119 stopped"},
+                {"f_plus", "121 stopped", "121 stopped"},
+                {"f_tap_tempo", "120 stopped tapping", "120 stopped"}};  // the series ends after 2 s
+    }
 };
 
 class ConcertCase : public ConcertTest {
@@ -44,6 +65,19 @@ protected:
     static constexpr const char* after_a_step = "2/3";
     SymbolLabelToggleButton* play_button() const { return tab->ids().button_concert_play_pause; }
     SymbolLabelToggleButton* lock_button() const { return tab->ids().button_concert_lock; }
+    // The second of three songs, so both steps have somewhere to go.
+    void make_ready_for_pedals() {
+        if (!gig) gig = load_three();
+        tab->load_playlist(*gig);
+        tab->button_plus();
+    }
+    std::string pedal_state() const { return counter().toStdString() + (tab->play() ? " playing" : " stopped"); }
+    static std::vector<PedalEffect> pedal_effects() {
+        return {{"f_play", "2/3 playing", "2/3 playing"},
+                {"f_minus", "1/3 stopped", "1/3 stopped"},
+                {"f_plus", "3/3 stopped", "3/3 stopped"}};
+    }
+    std::optional<Playlist> gig;
 };
 
 template <class Case>
@@ -134,6 +168,46 @@ TYPED_TEST(PlayingTabsTest, EngineReplacedIsForgottenUntilTheNextShowing) {
     this->tab->init();
     this->tab->play_pause();
     EXPECT_EQ(fresh->take(), Calls{this->changed_start});
+}
+
+// One press of a controller pedal as each kind sends it: a momentary pedal 127 down and 0 up, a
+// trigger pedal 127 and nothing on release, a latching pedal 127 on one press and 0 on the next.
+// A control change at 0 is a release, so the latching pedal's press that sends it does nothing.
+struct PedalPress {
+    const char* kind;
+    std::vector<int> values;
+    bool acts;
+};
+const PedalPress kPedalPresses[] = {
+    {"momentary", {127, 0}, true},
+    {"trigger", {127}, true},
+    {"latching, latched", {127}, true},
+    {"latching, released", {0}, false},
+};
+
+// Every press of a controller pedal acts once, and nothing runs on after it (no hold repeat).
+TYPED_TEST(PlayingTabsTest, EachControllerPedalPressActsOnceAndNothingRunsOn) {
+    const std::map<std::string, int> controller{{"f_play", 60}, {"f_minus", 61}, {"f_plus", 62}, {"f_tap_tempo", 63}};
+    this->app->footswitch_settings =
+        Json::parse(R"({"midi_mapping": {"f_play": 188, "f_minus": 189, "f_plus": 190, "f_tap_tempo": 191}})");
+    for (const PedalEffect& effect : TypeParam::pedal_effects()) {
+        for (const PedalPress& press : kPedalPresses) {
+            SCOPED_TRACE(std::string(effect.function) + ", " + press.kind);
+            this->renew_tab();
+            this->make_ready_for_pedals();
+            this->app->set_current_tab(this->tab.get());
+            const std::string before = this->pedal_state();
+            std::thread([&] {  // the MIDI input thread
+                for (int value : press.values)
+                    FootswitchBase::parse_commands(
+                        RytmoMidiMessage{0, "control_change", controller.at(effect.function), value}, "midi");
+            }).join();
+            process_events();
+            EXPECT_EQ(this->pedal_state(), press.acts ? effect.after_press : before);
+            this->clock.advance(3.0);
+            EXPECT_EQ(this->pedal_state(), press.acts ? effect.three_seconds_later : before);
+        }
+    }
 }
 
 // The lock overlay's unlock control unlocks the tab through the application; the footswitch keeps

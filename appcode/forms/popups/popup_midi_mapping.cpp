@@ -273,7 +273,11 @@ void PopupMidiMapping::save_mapping() {
     settings["midi_mapping"] = selected_notes_;
     Json update = Json::object();
     update["footswitch_settings"] = settings;
-    SettingQueries().update_settings(update);
+    // Taken over only once stored; a refused write leaves the popup open with its changes.
+    if (!SettingQueries().update_settings(update)) {
+        if (app) app->show_error(Trans::_("The footswitch mapping could not be saved"));
+        return;
+    }
     // The drivers read the mapping from here at every message: the next press uses it.
     if (app) app->footswitch_settings = std::move(settings);
     close();

@@ -173,12 +173,14 @@ std::optional<FootswitchCommand> FootswitchBase::parse_midi_to_command(const Ryt
         return std::nullopt;
     }
 
-    // A control change is a "start" while pressed (value > 0) and a "stop" at 0, like a note-on's
-    // velocity, so a momentary controller pedal fires its function once per press.
+    // A control change above 0 is one "tap" (start and stop at once): a pedal that sends nothing
+    // on release (trigger) or 0 on its next press (latching) must never leave a hold running.
+    // Value 0 is a momentary pedal's release and does nothing, so that pedal acts once per press.
     const bool controller = message.type == "control_change";
+    if (controller && message.value <= 0) return std::nullopt;
     const int code = controller ? 128 + message.note : message.note;
-    const bool pressed = (message.type == "note_on" || controller) && message.value > 0;
-    const std::string state = pressed ? "start" : "stop";
+    const bool pressed = message.type == "note_on" && message.value > 0;
+    const std::string state = controller ? "tap" : pressed ? "start" : "stop";
 
     // Walk the stored order: of two functions with the same code, the later one wins.
     std::optional<std::string> function;

@@ -190,7 +190,10 @@ void ScreenFootswitchConfiguration::select() {
     // Otherwise the key is the stored device's, which no scan shows: it is stored again as it is.
     Json update = Json::object();
     update["footswitch_settings"] = settings;
-    SettingQueries().update_settings(update);
+    if (!SettingQueries().update_settings(update)) {
+        app->show_error(Trans::_("The footswitch could not be saved"));
+        return;
+    }
     app->footswitch_settings = std::move(settings);
 
     // With no device stored this closes an open footswitch; otherwise the new driver is not started.

@@ -270,21 +270,30 @@ TEST_F(PopupTest, ASavedMappingActsOnTheNextPressWithoutReconnecting) {
     EXPECT_EQ(tab.calls, (std::vector<std::string>{"f_play:start", "f_minus:start", "f_play:start"}));
 }
 
-// A refused write is reported; the popup stays open with its changes and nothing else changes.
-TEST_F(PopupTest, ARefusedSaveIsReportedAndChangesNothing) {
-    store(R"({"label": "Pedal", "midi_mapping": {"f_play": 60}})");
-    open_popup();
-    touch(cell(61));
-    execute_sql("PRAGMA query_only = ON");
-    touch(popup->save_button());
-    execute_sql("PRAGMA query_only = OFF");
-    ASSERT_TRUE(wait_until([&] { return !errors.empty(); }));
-    EXPECT_EQ(stored(), Json::parse(R"({"label": "Pedal", "midi_mapping": {"f_play": 60}})"));
-    EXPECT_EQ(app->footswitch_settings, stored());
-    EXPECT_TRUE(popup->is_open());
-    EXPECT_FALSE(popup->is_closing());
-    touch(popup->save_button());  // and it can be tried again
-    EXPECT_EQ(stored()["midi_mapping"], Json::parse(R"({"f_play": 61})"));
+// A write that fails is reported; the popup stays open with its changes, nothing else changes,
+// and the same popup saves once the database takes the write.
+TEST_F(PopupTest, AFailedSaveIsReportedAndChangesNothing) {
+    for (const FailedWrite& write : kFailedSettingsWrites) {
+        SCOPED_TRACE(write.name);
+        store(R"({"label": "Pedal", "midi_mapping": {"f_play": 60}})");
+        errors.clear();
+        open_popup();
+        touch(cell(61));
+        execute_sql(write.block);
+        touch(popup->save_button());
+        execute_sql(write.unblock);
+        ASSERT_TRUE(wait_until([&] { return !errors.empty(); }));
+        const std::string shown = write.refused ? "Errors: The footswitch mapping could not be saved" : "Errors: attempt to write a readonly database";
+        EXPECT_EQ(errors.front().substr(0, shown.size()), shown) << errors.front();
+        EXPECT_EQ(stored(), Json::parse(R"({"label": "Pedal", "midi_mapping": {"f_play": 60}})"));
+        EXPECT_EQ(app->footswitch_settings, stored());
+        EXPECT_TRUE(popup->is_open());
+        EXPECT_FALSE(popup->is_closing());
+        touch(popup->save_button());
+        EXPECT_EQ(stored()["midi_mapping"], Json::parse(R"({"f_play": 61})"));
+        EXPECT_EQ(app->footswitch_settings, stored());
+        ASSERT_TRUE(wait_until([&] { return popup.isNull(); }));
+    }
 }
 
 TEST_F(PopupTest, WithoutAConnectedFootswitchCaptureIsOffAndTouchStillMaps) {

@@ -19,6 +19,22 @@
 
 namespace rvx::test {
 
+// Ways a settings write fails: the database refuses it, so the data layer answers false (the
+// write aborted, or it changed no row), or the write throws (a read-only connection).
+struct FailedWrite {
+    const char* name;
+    const char* block;    // makes the next write fail
+    const char* unblock;  // undoes it
+    bool refused;         // false: the engine's error is shown
+};
+inline const FailedWrite kFailedSettingsWrites[] = {
+    {"aborted", "CREATE TRIGGER refuse BEFORE UPDATE ON setting BEGIN SELECT RAISE(ABORT, 'no'); END",
+     "DROP TRIGGER refuse", true},
+    {"no_row_changed", "CREATE TRIGGER refuse BEFORE UPDATE ON setting BEGIN SELECT RAISE(IGNORE); END",
+     "DROP TRIGGER refuse", true},
+    {"read_only", "PRAGMA query_only = ON", "PRAGMA query_only = OFF", false},
+};
+
 class FootswitchConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -36,12 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{R"({"f_play": 60})", {9, "note_on", 60, 1}, FootswitchCommand{"f_play", "start"}},
         MappingCase{R"({"f_play": 60})", {0, "note_on", 60, 0}, FootswitchCommand{"f_play", "stop"}},
         MappingCase{R"({"f_play": 60})", {15, "note_off", 60, 64}, FootswitchCommand{"f_play", "stop"}},
-        // A momentary controller pedal: pressed is a start, released a stop.
-        MappingCase{R"({"f_plus": 192})", {0, "control_change", 64, 127}, FootswitchCommand{"f_plus", "start"}},
-        MappingCase{R"({"f_plus": 192})", {4, "control_change", 64, 0}, FootswitchCommand{"f_plus", "stop"}},
+        // A control change above 0 is a tap, whatever the value; at 0 (a release) it is nothing.
+        MappingCase{R"({"f_plus": 192})", {0, "control_change", 64, 127}, FootswitchCommand{"f_plus", "tap"}},
+        MappingCase{R"({"f_plus": 192})", {15, "control_change", 64, 1}, FootswitchCommand{"f_plus", "tap"}},
+        MappingCase{R"({"f_plus": 192})", {4, "control_change", 64, 0}, std::nullopt},
         // Controller 0 (code 128) and note 127 never match each other.
         MappingCase{R"({"f_plus": 128})", {0, "note_on", 127, 100}, FootswitchCommand{none, "start"}},
-        MappingCase{R"({"f_play": 127})", {0, "control_change", 0, 100}, FootswitchCommand{none, "start"}},
+        MappingCase{R"({"f_play": 127})", {0, "control_change", 0, 100}, FootswitchCommand{none, "tap"}},
         MappingCase{R"({"f_play": 127})", {0, "note_on", 127, 100}, FootswitchCommand{"f_play", "start"}},
         // Ties: the later key wins, so the stored order decides.
         MappingCase{R"({"f_minus": 60, "f_plus": 60})", {0, "note_on", 60, 9}, FootswitchCommand{"f_plus", "start"}},
@@ -93,11 +94,25 @@ INSTANTIATE_TEST_SUITE_P(
                                     {std::string("command f_play start"), "midi"},
                                     {RytmoMidiMessage{0, "note_on", 60, 100}, "serial"}},
                                    {}},
-                      DispatchCase{"MomentaryControllerPedalFiresOncePerPress",
-                                   R"({"f_play": 192})",
+                      // Each press of a controller pedal is one start and stop, never a start
+                      // left open: momentary (127 then 0), trigger (127 only), latching (127,
+                      // then 0 on the next press).
+                      DispatchCase{"MomentaryControllerPedalTapsOncePerPress",
+                                   R"({"f_plus": 192})",
                                    {{RytmoMidiMessage{0, "control_change", 64, 127}, "midi"},
                                     {RytmoMidiMessage{0, "control_change", 64, 0}, "midi"}},
-                                   {"f_play:start", "f_play:stop"}}),
+                                   {"f_plus:start", "f_plus:stop"}},
+                      DispatchCase{"TriggerControllerPedalTapsOncePerPress",
+                                   R"({"f_plus": 192})",
+                                   {{RytmoMidiMessage{0, "control_change", 64, 127}, "midi"},
+                                    {RytmoMidiMessage{0, "control_change", 64, 127}, "midi"}},
+                                   {"f_plus:start", "f_plus:stop", "f_plus:start", "f_plus:stop"}},
+                      DispatchCase{"LatchingControllerPedalTapsOnItsPressAt127Only",
+                                   R"({"f_plus": 192})",
+                                   {{RytmoMidiMessage{0, "control_change", 64, 127}, "midi"},
+                                    {RytmoMidiMessage{0, "control_change", 64, 0}, "midi"},
+                                    {RytmoMidiMessage{0, "control_change", 64, 127}, "midi"}},
+                                   {"f_plus:start", "f_plus:stop", "f_plus:start", "f_plus:stop"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Messages posted from another thread run on the main thread, one at a time, in arrival order.
@@ -116,7 +131,9 @@ TEST_F(FootswitchTest, PostsFromAnotherThreadRunInArrivalOrderOnTheMainThread) {
     for (int i = 0; i < 100; ++i) {
         expected.push_back(i % 2 ? "f_minus:start" : "f_play:start");
         expected.push_back("f_tap_tempo:stop");
-        expected.push_back(i % 3 ? "f_plus:start" : "f_plus:stop");
+        if (i % 3 == 0) continue;  // a control change at 0 does nothing
+        expected.push_back("f_plus:start");
+        expected.push_back("f_plus:stop");
     }
     midi.join();
     ASSERT_TRUE(wait_until([&] { return tab.calls.size() >= expected.size(); }));

@@ -177,12 +177,14 @@ TEST(Selectors, DoubleTapGuard) {
     }
 }
 
+// Every draw from 1 to 12 gives that many beats, an accent then normal clicks.
 TEST(Training, PatternOfLength) {
-    EXPECT_EQ(click_pattern_of_length(1), (Pattern{2}));
+    for (int r = 1; r <= 12; ++r) {
+        Pattern expected(static_cast<std::size_t>(r), 1);
+        expected[0] = 2;
+        EXPECT_EQ(click_pattern_of_length(r), expected) << r;
+    }
     EXPECT_EQ(click_pattern_of_length(4), (Pattern{2, 1, 1, 1}));
-    Pattern twelve(12, 1);
-    twelve[0] = 2;
-    EXPECT_EQ(click_pattern_of_length(12), twelve);
 }
 
 TEST(Training, EveryLengthEquallyLikely) {

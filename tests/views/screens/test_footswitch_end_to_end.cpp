@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "appcode/forms/rows.h"
 #include "appcode/main_app_init.h"
@@ -22,6 +24,7 @@
 #include "appcode/utils/footswitch/rtmidi.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/screens/connection_string.h"
 #include "appcode/forms/popups/popup_midi_mapping.h"
 #include "appcode/views/screens/screen_footswitch_configuration.h"
@@ -115,31 +118,45 @@ QString fresh_dir() {
     return dir;
 }
 
-TEST(FootswitchEndToEnd, ChosenAndMappedOnScreenThePedalStartsTheClick) {
-    RVX_REQUIRE_REAL_PA();
-    JackServer server({.synchronous = true});
-    if (!server.start()) GTEST_SKIP() << "private jackd could not start: " << server.error();
-    server.export_default_server();
-    JackRecorder recorder;
-    ASSERT_TRUE(recorder.start());
-    ASSERT_TRUE(server.route_alsa_default());  // should PortAudio reach the server through ALSA
-    RtMidiOut pedal(RtMidi::UNIX_JACK, "rvx-pedal");
-    pedal.openVirtualPort("pedal");
-    const DeviceRecord pedal_record{"rvx-pedal", "rvx-pedal:pedal", "MIDI"};
-    {
+// A private JACK server that PortAudio's default output reaches, and a pedal on a virtual MIDI port
+// of it that the program's default MIDI back end lists.
+class FootswitchEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RVX_SKIP_WITHOUT_REAL_PA();
+        real_pa_folder.emplace(real_pa_dir());
+        if (!server.start()) GTEST_SKIP() << "private jackd could not start: " << server.error();
+        server.export_default_server();
+        ASSERT_TRUE(server.route_alsa_default());  // should PortAudio reach the server through ALSA
+        pedal.emplace(RtMidi::UNIX_JACK, "rvx-pedal");
+        pedal->openVirtualPort("pedal");
         const auto names = make_rtmidi_input()->port_names();
         if (std::find(names.begin(), names.end(), pedal_record.address) == names.end())
             GTEST_SKIP() << "the default MIDI back end is not the JACK server's";
     }
+    // The program as it starts, on a fresh per-user folder, shown.
+    std::unique_ptr<QWidget> build(MainApp& app) {
+        install_application_shell(app);
+        app.device = "linux";
+        app.user_data_dir = fresh_dir();
+        std::unique_ptr<QWidget> root(app.build());
+        root->resize(800, 360);
+        show_and_wait(root.get());
+        return root;
+    }
+    void send(std::vector<unsigned char> message) { pedal->sendMessage(&message); }
 
-    // The program as it starts, on a fresh per-user folder.
+    std::optional<ScopedModuleFolder> real_pa_folder;
+    JackServer server{{.synchronous = true}};
+    std::optional<RtMidiOut> pedal;
+    const DeviceRecord pedal_record{"rvx-pedal", "rvx-pedal:pedal", "MIDI"};
+};
+
+TEST_F(FootswitchEndToEnd, ChosenAndMappedOnScreenThePedalStartsTheClick) {
+    JackRecorder recorder;
+    ASSERT_TRUE(recorder.start());
     MainApp app;
-    install_application_shell(app);
-    app.device = "linux";
-    app.user_data_dir = fresh_dir();
-    std::unique_ptr<QWidget> root(app.build());
-    root->resize(800, 360);
-    show_and_wait(root.get());
+    std::unique_ptr<QWidget> root = build(app);
     std::vector<std::string> errors;
     ScopedErrorPresenter presenter(app, [&](const QString&, const QString& m) { errors.push_back(m.toStdString()); });
     auto* hub_button = qobject_cast<HubMenuFootswitchButton*>(app.footswitch_button.data());
@@ -186,9 +203,8 @@ TEST(FootswitchEndToEnd, ChosenAndMappedOnScreenThePedalStartsTheClick) {
     auto* tab = dynamic_cast<TabPlayable*>(app.current_tab());
     ASSERT_NE(tab, nullptr);
     EXPECT_FALSE(tab->play());
-    std::vector<unsigned char> note_on{0x90, 60, 100}, note_off{0x80, 60, 0};
-    pedal.sendMessage(&note_on);
-    pedal.sendMessage(&note_off);
+    send({0x90, 60, 100});
+    send({0x80, 60, 0});
     ASSERT_TRUE(wait_until([&] { return tab->play(); }, 5000));
     ASSERT_TRUE(wait_until([&] { return onsets(recorder.samples()).frames.size() >= 6; }, 10000));
     tab->play_pause(true);
@@ -204,6 +220,33 @@ TEST(FootswitchEndToEnd, ChosenAndMappedOnScreenThePedalStartsTheClick) {
     EXPECT_GT(played.peaks[0], played.peaks[1] * 1.2f);
     EXPECT_NEAR(played.peaks[1], played.peaks[2], 0.01);
     EXPECT_NEAR(played.peaks[4], played.peaks[0], 0.01);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A controller pedal that sends one control change per press and nothing on release: one press is
+// one step, and the tempo stays there (no hold repeat is left running).
+TEST_F(FootswitchEndToEnd, OneControlChangeOfATriggerPedalIsOneStep) {
+    MainApp app;
+    std::unique_ptr<QWidget> root = build(app);
+    std::vector<std::string> errors;
+    ScopedErrorPresenter presenter(app, [&](const QString&, const QString& m) { errors.push_back(m.toStdString()); });
+    Json settings = pedal_record.to_json();
+    settings["midi_mapping"] = Json{{"f_plus", 128 + 64}};
+    ASSERT_TRUE(SettingQueries().update_settings(Json{{"footswitch_settings", settings}}));
+    app.footswitch_settings = settings;
+    app._reconnect_footswitch(false, true);  // what the hub's footswitch button does
+    ASSERT_TRUE(wait_until([&] { return app.footswitch->connected; }, 5000));
+    auto* tab = dynamic_cast<MetronomeTabbedPanelItem*>(app.current_tab());
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->current_tempo(), 120);
+
+    send({0xB0, 0x40, 0x7F});
+    ASSERT_TRUE(wait_until([&] { return tab->current_tempo() != 120; }, 5000));
+    EXPECT_EQ(tab->current_tempo(), 121);
+    QTest::qWait(1500);  // a hold would have repeated ten steps a second from 0.5 s on
+    EXPECT_EQ(tab->current_tempo(), 121);
+    EXPECT_FALSE(tab->button_hold());
+    app.cleanups_on_exit();
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

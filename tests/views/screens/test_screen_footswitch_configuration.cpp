@@ -265,21 +265,33 @@ TEST_F(ScreenTest, MappingOpensThePopupWithOrWithoutADevice) {
     }
 }
 
-// A refused write is reported and nothing changes: the screen stays open.
-TEST_F(ScreenTest, ARefusedWriteChangesNothing) {
-    store(R"({"label": "Keys", "connection": "MIDI", "address": "Keys:Keys MIDI 1 24:0"})");
-    const Json before = stored();
+// A write that fails is reported and nothing changes: the screen stays open, and its select
+// stores the choice once the database takes the write.
+TEST_F(ScreenTest, AFailedWriteIsReportedAndChangesNothing) {
     fake().devices = {kKeys, kPedal};
-    open_screen();
-    touch(screen->rows()[2]);
-    execute_sql("PRAGMA query_only = ON");
-    touch(screen->select_button());
-    execute_sql("PRAGMA query_only = OFF");
-    ASSERT_TRUE(wait_until([&] { return !errors.empty(); }));
-    EXPECT_EQ(stored(), before);
-    EXPECT_EQ(app->footswitch_settings, before);
-    EXPECT_EQ(app->footswitch.get(), driver_.get());
-    EXPECT_EQ(sm->current(), ScreenFootswitchConfiguration::NAME);
+    for (const FailedWrite& write : kFailedSettingsWrites) {
+        SCOPED_TRACE(write.name);
+        store(R"({"label": "Keys", "connection": "MIDI", "address": "Keys:Keys MIDI 1 24:0"})");
+        const Json before = stored();
+        app->footswitch = driver_;
+        errors.clear();
+        open_screen();
+        touch(screen->rows()[2]);
+        execute_sql(write.block);
+        touch(screen->select_button());
+        execute_sql(write.unblock);
+        ASSERT_TRUE(wait_until([&] { return !errors.empty(); }));
+        const std::string shown = write.refused ? "Errors: The footswitch could not be saved" : "Errors: attempt to write a readonly database";
+        EXPECT_EQ(errors.front().substr(0, shown.size()), shown) << errors.front();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(app->footswitch_settings, before);
+        EXPECT_EQ(app->footswitch.get(), driver_.get());
+        EXPECT_EQ(sm->current(), ScreenFootswitchConfiguration::NAME);
+        touch(screen->select_button());
+        EXPECT_EQ(stored()["address"], kPedal.address);
+        EXPECT_EQ(app->footswitch_settings, stored());
+        ASSERT_TRUE(closed());
+    }
 }
 
 }  // namespace
