@@ -284,12 +284,13 @@ void ConcertTabbedPanelItem::toggle_tempo_mode() {
 }
 
 // ---- Loading --------------------------------------------------------------------------------------------
+// The order as stored: a song added twice plays twice, in its places.
 void ConcertTabbedPanelItem::load_playlist(const Playlist& playlist) {
-    load_songs(song_queries.get_by_list_of_id(playlist.song_ids()), false);
+    load_songs(song_queries.get_songs_of_order(playlist.song_ids()), false);
 }
 
 void ConcertTabbedPanelItem::load_dynamic_playlist(const std::vector<qint64>& song_order, bool is_fav) {
-    load_songs(song_queries.get_by_list_of_id(song_order), is_fav);
+    load_songs(song_queries.get_songs_of_order(song_order), is_fav);
 }
 
 void ConcertTabbedPanelItem::load_songs(std::vector<Json> songs, bool is_fav) {
@@ -335,15 +336,18 @@ void ConcertTabbedPanelItem::quick_edit_button() {
 void ConcertTabbedPanelItem::reload_song(const SavedSong& saved) {
     if (!edit_target_ || !saved.values.is_object()) return;
     // The footswitch may have stepped on while the edit was open: the values belong to the song
-    // the edit was opened for, wherever the list now stands.
+    // the edit was opened for, wherever the list now stands, and to every place it holds.
     const EditTarget target = *edit_target_;
     if (saved.place != target.index || target.index < 0 || static_cast<std::size_t>(target.index) >= playlist_.size())
         return;
-    Json& entry = playlist_[static_cast<std::size_t>(target.index)];
-    if (entry.value("id", Json()) != target.id) return;
-    for (auto it = saved.values.begin(); it != saved.values.end(); ++it)
-        if (it.key() != "id") entry[it.key()] = it.value();
-    if (target.index == current_song_index_) set_current_song(entry, true);
+    if (playlist_[static_cast<std::size_t>(target.index)].value("id", Json()) != target.id) return;
+    for (Json& entry : playlist_) {
+        if (entry.value("id", Json()) != target.id) continue;
+        for (auto it = saved.values.begin(); it != saved.values.end(); ++it)
+            if (it.key() != "id") entry[it.key()] = it.value();
+    }
+    if (current_song_.value("id", Json()) == target.id)
+        set_current_song(playlist_[static_cast<std::size_t>(current_song_index_)], true);
 }
 
 }  // namespace rvx

@@ -237,6 +237,36 @@ TEST_F(ConcertTest, ReloadingAGrownPlaylistRefreshesTheCounter) {
     EXPECT_EQ(counter(), "12/12");
 }
 
+// Mended: the concert tab gave each song once, so an encore added at the end never played.
+TEST_F(ConcertTest, PlaysTheOrderAsStoredWithRepeatsInTheirPlaces) {
+    const auto ids = add_songs({{.name = "Opener", .tempo_normal = 100}, {.name = "Ballad", .tempo_normal = 70},
+                                {.name = "Hit", .tempo_normal = 140}, {.name = "Dropped"}});
+    const std::vector<qint64> order{ids[0], ids[1], ids[3], ids[2], ids[0]};
+    const Playlist stored = add_playlist("Encore", order);
+    SongQueries().remove_song_by_id(ids[3]);
+    struct Reader {
+        const char* name;
+        std::function<void()> load;
+    };
+    const Reader readers[] = {{"stored", [&] { tab->load_playlist(stored); }},
+                              {"built-in", [&] { tab->load_dynamic_playlist(order); }}};
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        r.load();
+        ASSERT_EQ(tab->playlist().size(), 4u) << "the repeat stays, the deleted song goes";
+        std::vector<QString> shown{name()};
+        std::vector<QString> counters{counter()};
+        for (int i = 0; i < 4; ++i) {
+            tab->button_plus();
+            shown.push_back(name());
+            counters.push_back(counter());
+        }
+        EXPECT_EQ(shown, (std::vector<QString>{"Opener", "Ballad", "Hit", "Opener", "Opener"}));
+        EXPECT_EQ(counters, (std::vector<QString>{"1/4", "2/4", "3/4", "4/4", "4/4"}));
+        EXPECT_EQ(tempo_label(), "100");
+    }
+}
+
 TEST_F(ConcertTest, FavouritesListDisablesTheQuickEdit) {
     const auto ids = add_songs({{.name = "Fav", .favorite = true}, {.name = "Song"}});
     const Playlist stored = add_playlist("Gig", {ids[1]});
@@ -410,6 +440,38 @@ TEST_F(QuickEditTest, ValuesGoToTheSongTheEditWasOpenedFor) {
     save(edit);
     EXPECT_EQ(tempo_label(), "111") << "the list as loaded from the database";
     EXPECT_EQ(SongQueries().get_song_by_name("One (edit)")->tempo_normal, 222) << "the edit itself is stored";
+}
+
+TEST_F(QuickEditTest, EditingARepeatedSongChangesItInEveryPlace) {
+    const auto ids = add_songs({{.name = "Opener", .tempo_normal = 100}, {.name = "Ballad", .tempo_normal = 70}});
+    tab->load_playlist(add_playlist("Encore", {ids[0], ids[1], ids[0]}));
+    // From either place of the repeated song, and once for the song that is not repeated.
+    struct Case {
+        int place;
+        const char* renamed;
+        int tempo;
+    };
+    for (const Case& c : {Case{2, "Opener (encore)", 110}, Case{0, "Opener (again)", 120}, Case{1, "Ballad (slow)", 60}}) {
+        SCOPED_TRACE(c.renamed);
+        for (int i = 0; i < 2; ++i) tab->button_minus();
+        for (int i = 0; i < c.place; ++i) tab->button_plus();
+        ASSERT_EQ(tab->current_song_index(), c.place);
+        QPointer<PopupSongQuickEditForm> edit = open_quick_edit();
+        ASSERT_TRUE(edit);
+        type(edit->name_input(), c.renamed);
+        type(edit->tempo_normal_input(), QString::number(c.tempo));
+        save(edit);
+        EXPECT_EQ(name(), c.renamed);
+        EXPECT_EQ(tempo_label(), QString::number(c.tempo));
+        EXPECT_EQ(counter(), QString::number(c.place + 1) + "/3") << "the position stays";
+    }
+    std::vector<std::string> names;
+    for (const Json& song : tab->playlist()) names.push_back(song["name"].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"Opener (again)", "Ballad (slow)", "Opener (again)"}));
+    tab->button_plus();
+    EXPECT_EQ(name(), "Opener (again)");
+    EXPECT_EQ(tempo_label(), "120");
+    EXPECT_EQ(SongQueries().count(), 2) << "no song was added";
 }
 
 TEST_F(QuickEditTest, ASongDeletedSinceTheLoadOpensNothingAndTheTabGoesOn) {
