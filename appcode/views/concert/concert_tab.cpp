@@ -171,8 +171,8 @@ void ConcertTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
     bool playing = force_stop.value_or(false) ? false : !play_;
     if (playing) {
         if (auto e = engine()) playing = metre_.start_engine(*e);
-    } else if (auto e = engine()) {
-        e->stop();
+    } else {
+        stop_engine();
     }
     set_play(playing);
     debug_print("play:", play_);
@@ -305,7 +305,13 @@ void ConcertTabbedPanelItem::load_songs(std::vector<Json> songs, bool is_fav) {
     // song equals the one on show.
     set_current_song(playlist_.empty() ? Json::object() : playlist_.front(), true);
     set_play(false);
+    stop_engine();
+}
+
+void ConcertTabbedPanelItem::stop_engine() {
     if (auto e = engine()) e->stop();
+    // Queued behind the blinks of the clicks the stop handed over, so the dot ends dark.
+    ids_.layout_concert_flashing_point->dimm_dot();
 }
 
 // ---- Playlist picker --------------------------------------------------------------------------------------

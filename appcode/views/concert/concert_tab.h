@@ -127,6 +127,8 @@ private:
     void set_current_song(Json song, bool refresh = false);
     void set_tempo_mode(const QString& value);
     void set_play(bool value);
+    // Stops the engine, when the tab holds one, and darkens the dot.
+    void stop_engine();
     void on_current_song();
     void on_current_tempo(int value);
     void on_tempo_mode();

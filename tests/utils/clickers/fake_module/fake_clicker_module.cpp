@@ -21,6 +21,7 @@ std::atomic<double> g_time_scale{1.0};
 std::atomic<int> g_serial{0};
 std::atomic<int> g_alive{0};
 std::atomic<int> g_fail_create{0};
+std::atomic<int> g_clicks_in_stop{0};
 
 void log_line(int id, const std::string& op, const std::string& args = {}) {
     std::lock_guard<std::mutex> lock(g_log_mutex);
@@ -126,6 +127,19 @@ void startMetronome(void* e) {
 void stopMetronome(void* e) {
     log_line(E(e)->id, "stopMetronome");
     E(e)->end_reporter();
+    // Clicks rendered before the stop and reported while it ends, from a thread of the module.
+    std::thread([e] {
+        rytmoclicker_click_fn fn;
+        void* user;
+        uint8_t strength;
+        {
+            std::lock_guard<std::mutex> lock(E(e)->mutex);
+            fn = E(e)->fn;
+            user = E(e)->user;
+            strength = E(e)->clicks.empty() ? 0 : E(e)->clicks[0];
+        }
+        for (int i = 0; fn && i < g_clicks_in_stop.load(); ++i) fn(user, 1, strength);
+    }).join();
 }
 void destroyAudio(void* e) {
     log_line(E(e)->id, "destroyAudio");
@@ -172,5 +186,7 @@ __attribute__((visibility("default"))) void fake_clicker_configure(int stream_ok
     g_time_scale = time_scale;
 }
 __attribute__((visibility("default"))) void fake_clicker_fail_create(int fail) { g_fail_create = fail; }
+// count: clicks (position 1) that every stopMetronome reports from another thread before it returns.
+__attribute__((visibility("default"))) void fake_clicker_clicks_in_stop(int count) { g_clicks_in_stop = count; }
 __attribute__((visibility("default"))) int fake_clicker_engines_alive(void) { return g_alive.load(); }
 }
