@@ -110,12 +110,28 @@ void RytmoclickerBase::setDivision(std::uint8_t division) {
     debugPrint("calculating new frames", framesPerClick_);
 }
 
-void RytmoclickerBase::setClicks(std::span<const std::uint8_t> clicks) {
-    std::lock_guard lock(controlMutex_);
+void RytmoclickerBase::storeClicks(std::span<const std::uint8_t> clicks) {
     const std::size_t count = std::min(clicks.size(), kMaxClicks);
     params_.clickCount = std::uint8_t(count);
     std::copy_n(clicks.begin(), count, params_.clicks.begin());
+}
+
+void RytmoclickerBase::setClicks(std::span<const std::uint8_t> clicks) {
+    std::lock_guard lock(controlMutex_);
+    storeClicks(clicks);
     publish();
+}
+
+void RytmoclickerBase::setSong(std::uint16_t bpm, std::span<const std::uint8_t> clicks, std::uint8_t division) {
+    {
+        std::lock_guard lock(controlMutex_);
+        params_.bpm = bpm;
+        params_.division = division;
+        storeClicks(clicks);
+        recompute();
+        publish();
+    }
+    debugPrint("calculating new frames", framesPerClick_);
 }
 
 void RytmoclickerBase::assignFloatAudio(std::uint8_t id, std::span<const float> samples) {
@@ -217,7 +233,8 @@ void RytmoclickerBase::beginClick(std::size_t frameInBuffer) noexcept {
     if (clickIndex_ > p.clickCount) clickIndex_ = 1;
     currentStrength_ = p.clicks[clickIndex_ - 1];
     currentSound_ = acquireSound(currentStrength_);
-    const ClickReport report{framesPlayed_ + frameInBuffer, clickIndex_, currentStrength_};
+    const ClickReport report{framesPlayed_ + frameInBuffer, clickIndex_, currentStrength_, p.clickCount,
+                             p.denominator};
     // Single writer: a plain store, no locked read-modify-write on the audio thread.
     std::atomic<std::uint64_t>& counter = channel_->queue.push(report) ? channel_->pushed : channel_->dropped;
     counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_release);

@@ -217,23 +217,16 @@ void ConcertTabbedPanelItem::on_current_song() {
         metre_.set_clicks_params(MetronomeConst::get_initial_click_order());
     } else {
         SongSettings song = song_settings(current_song_, tempo_mode_);
-        {
-            // The engine's tempo waits for the pattern and the division: the audio callback takes
-            // each setter's values as they come, and should find the new song's three together.
-            const int tempo_before = current_tempo();
-            retuning_ = true;
-            metre_.set_current_tempo(song.tempo);
-            retuning_ = false;
-            metre_.set_count_to(song.count_to);
-            metre_.set_clicks_params(std::move(song.clicks));
-            metre_.set_division(song.division);
-            // Retunes a running click at once: it is neither stopped nor restarted.
-            if (auto e = engine()) {
-                if (current_tempo() != tempo_before) e->set_bpm(current_tempo());
-                e->set_clicks(clicks_params());
-                e->set_division(current_division());
-            }
-        }
+        // The engine's tempo waits for the pattern and the division: the three reach it as one
+        // change, so the first click of the song has all of them.
+        retuning_ = true;
+        metre_.set_current_tempo(song.tempo);
+        retuning_ = false;
+        metre_.set_count_to(song.count_to);
+        metre_.set_clicks_params(std::move(song.clicks));
+        metre_.set_division(song.division);
+        // Retunes a running click at once: it is neither stopped nor restarted.
+        if (auto e = engine()) e->set_song(current_tempo(), clicks_params(), current_division());
         ids_.label_concert_song_counter->set_fitted_text(song_counter_text(current_song_index_, playlist_.size()));
         const auto name = current_song_.find("name");
         ids_.label_concert_song_name->set_fitted_text(name != current_song_.end() && name->is_string()

@@ -62,6 +62,9 @@ struct RecordingEngine : RytmoClickerBase {
     void set_bpm(int v) override { rec("set_bpm(" + std::to_string(v) + ")"); }
     void set_clicks(const std::vector<int>& c) override { rec("set_clicks(" + list(c) + ")"); }
     void set_division(int d) override { rec("set_division(" + std::to_string(d) + ")"); }
+    void set_song(int bpm, const std::vector<int>& c, int d) override {
+        rec("set_song(" + std::to_string(bpm) + ", " + list(c) + ", " + std::to_string(d) + ")");
+    }
     std::vector<std::string> take() {
         std::lock_guard l(m);
         return std::exchange(calls, {});

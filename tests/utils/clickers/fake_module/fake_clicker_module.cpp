@@ -117,6 +117,15 @@ void setDivision(void* e, uint8_t division) {
     std::lock_guard<std::mutex> lock(E(e)->mutex);
     E(e)->division = division;
 }
+void setSong(void* e, uint16_t bpm, const uint8_t* clicks, size_t count, uint8_t division) {
+    std::string joined;
+    for (size_t i = 0; i < count; ++i) joined += (i ? "," : "") + std::to_string(clicks[i]);
+    log_line(E(e)->id, "setSong", std::to_string(bpm) + " " + joined + " " + std::to_string(division));
+    std::lock_guard<std::mutex> lock(E(e)->mutex);
+    E(e)->bpm = bpm;
+    if (count) E(e)->clicks.assign(clicks, clicks + count);
+    E(e)->division = division;
+}
 void startMetronome(void* e) {
     log_line(E(e)->id, "startMetronome");
     std::lock_guard<std::mutex> lock(E(e)->mutex);
@@ -159,7 +168,7 @@ int streamRunning(void* e) {
 
 const RytmoclickerApi kApi = {RYTMOCLICKER_API_VERSION, create, release, initializeAudio, setCallback,
                               assignFloatAudio, setBPM, setClicks, setDivision, startMetronome,
-                              stopMetronome, destroyAudio, streamOpen, streamRunning};
+                              stopMetronome, destroyAudio, streamOpen, streamRunning, setSong};
 }  // namespace
 
 extern "C" {
