@@ -19,6 +19,7 @@
 #include <fstream>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 #include "appcode/utils/clickers/legacy.h"
@@ -51,21 +52,35 @@ public:
     }
 };
 
-void BM_AudioToDot(benchmark::State& state) {
-    if (!QLibrary(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR "/rytmoclicker_pa")).load()) {
-        state.SkipWithError("the rytmoclicker_pa library is not built beside the program");
-        return;
-    }
+// The click library's default output on a private dummy JACK server, an application and a
+// metronome tab's dots for its clicks.
+struct RealOutput {
     JackServer jack;
-    if (!jack.start() || !jack.route_alsa_default()) {
-        state.SkipWithError(("jackd could not start: " + jack.error()).c_str());
-        return;
-    }
-    jack.export_default_server();
-    const ScopedModuleFolder folder(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
+    std::optional<ScopedModuleFolder> folder;
     TestApp app;
     RecordingSampleReader reader;
     MetronomeTabStub tab;
+    // False (the benchmark skipped) without the library or the server.
+    bool ready(benchmark::State& state) {
+        if (!QLibrary(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR "/rytmoclicker_pa")).load()) {
+            state.SkipWithError("the rytmoclicker_pa library is not built beside the program");
+            return false;
+        }
+        if (!jack.start() || !jack.route_alsa_default()) {
+            state.SkipWithError(("jackd could not start: " + jack.error()).c_str());
+            return false;
+        }
+        jack.export_default_server();
+        folder.emplace(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
+        return true;
+    }
+};
+
+void BM_AudioToDot(benchmark::State& state) {
+    RealOutput out;
+    if (!out.ready(state)) return;
+    TestApp& app = out.app;
+    MetronomeTabStub& tab = out.tab;
     std::vector<SteadyClock::time_point> lit;
     for (int i = 0; i < 4; ++i)
         QObject::connect(tab.dot(i), &FlashingPointLabel::lighted_up_changed, [&](bool on) {
@@ -117,20 +132,10 @@ long long sleeps_of(const std::filesystem::path& task) {
 }
 
 void BM_ReporterWakeups(benchmark::State& state) {
-    if (!QLibrary(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR "/rytmoclicker_pa")).load()) {
-        state.SkipWithError("the rytmoclicker_pa library is not built beside the program");
-        return;
-    }
-    JackServer jack;
-    if (!jack.start() || !jack.route_alsa_default()) {
-        state.SkipWithError(("jackd could not start: " + jack.error()).c_str());
-        return;
-    }
-    jack.export_default_server();
-    const ScopedModuleFolder folder(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
-    TestApp app;
-    RecordingSampleReader reader;
-    MetronomeTabStub tab;
+    RealOutput out;
+    if (!out.ready(state)) return;
+    TestApp& app = out.app;
+    MetronomeTabStub& tab = out.tab;
     app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
     auto engine = RytmoClickerPA::create();
     std::filesystem::path reporter;
