@@ -91,8 +91,10 @@ struct RytmoclickerBase::ReportChannel {
         std::chrono::steady_clock::time_point at{};
         bool seen = false;
         double rate = kFramesPerSecond;
-        std::uint64_t rendersAfterPost = 0;  // the look-ahead holds only from this many renders on
-        int pollsLeft = 0;                   // ... or once these polls are spent (a stream that renders nothing)
+        // After a post the look-ahead holds from this many renders on, or once these polls are
+        // spent (a stream that renders nothing).
+        std::uint64_t rendersAfterPost = 0;
+        int pollsLeft = 0;
     };
 
     // While playing: how long the next click leaves before it may be rendered, at least a

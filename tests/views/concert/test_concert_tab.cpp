@@ -190,8 +190,8 @@ TEST_F(ConcertTest, StoredValuesOutsideTheBoundsAreClamped) {
     tab->button_plus();
     tab->button_plus();
     tab->button_plus();
-    EXPECT_EQ(engine->take(), (Calls{"set_song(300, [2, 1, 1, 1], 4)", "stop()",
-                                     "start(300, [2, 1, 1, 1], 4)", "set_song(30, [2, 1, 1, 1], 4)", "set_song(120, [2, 1, 1, 1], 4)",
+    EXPECT_EQ(engine->take(), (Calls{"set_song(300, [2, 1, 1, 1], 4)", "stop()", "start(300, [2, 1, 1, 1], 4)",
+                                     "set_song(30, [2, 1, 1, 1], 4)", "set_song(120, [2, 1, 1, 1], 4)",
                                      "set_song(70, [2, 1, 1, 1], 4)"}));
     EXPECT_EQ(division_label(), "4") << "a favourite without division";
     tab->button_minus();
@@ -318,7 +318,9 @@ TEST_F(ConcertTest, FootswitchStepsAndPlaysOnTheMainThread) {
         EXPECT_EQ(tab->play(), c.play) << c.counter;
     }
     EXPECT_EQ(on_main, (std::vector<bool>(4, true)));
-    EXPECT_EQ(engine->take(), (Calls{"set_song(150, [3, 1], 8)", "set_song(90, [2, 1, 1, 1], 3)", "set_song(150, [3, 1], 8)", "start(150, [3, 1], 8)", "set_song(100, [2, 1, 1], 4)", "stop()"}));
+    EXPECT_EQ(engine->take(), (Calls{"set_song(150, [3, 1], 8)", "set_song(90, [2, 1, 1, 1], 3)",
+                                     "set_song(150, [3, 1], 8)", "start(150, [3, 1], 8)", "set_song(100, [2, 1, 1], 4)",
+                                     "stop()"}));
 }
 
 // The quick edit: the songs screens' popup over the tab, driven by touches and typing.
@@ -447,7 +449,8 @@ TEST_F(QuickEditTest, EditingARepeatedSongChangesItInEveryPlace) {
         const char* renamed;
         int tempo;
     };
-    for (const Case& c : {Case{2, "Opener (encore)", 110}, Case{0, "Opener (again)", 120}, Case{1, "Ballad (slow)", 60}}) {
+    for (const Case& c :
+         {Case{2, "Opener (encore)", 110}, Case{0, "Opener (again)", 120}, Case{1, "Ballad (slow)", 60}}) {
         SCOPED_TRACE(c.renamed);
         for (int i = 0; i < 2; ++i) tab->button_minus();
         for (int i = 0; i < c.place; ++i) tab->button_plus();
