@@ -2,6 +2,8 @@
 // - AudioToDot: from a click's report reaching the program on the engine's thread to its dot being
 //   lit on the main thread, with the real stream on a private dummy JACK server (needs the
 //   rytmoclicker_pa library beside the program; skipped without it).
+// - ReporterWakeups: how often the click library's reporting thread wakes while it plays at 120 BPM,
+//   from the thread's context switches, on the same private JACK server.
 // - FallbackDeadline: how far the fallback engine's clicks fall from their deadlines over 60 s.
 // - FallbackRecorded: how far the fallback engine's clicks sound from their times, found in the audio
 //   recorded from a private PulseAudio server's null sink over 60 s (skipped without pulseaudio).
@@ -13,8 +15,11 @@
 #include <QLibrary>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 #include "appcode/utils/clickers/legacy.h"
@@ -47,21 +52,35 @@ public:
     }
 };
 
-void BM_AudioToDot(benchmark::State& state) {
-    if (!QLibrary(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR "/rytmoclicker_pa")).load()) {
-        state.SkipWithError("the rytmoclicker_pa library is not built beside the program");
-        return;
-    }
+// The click library's default output on a private dummy JACK server, an application and a
+// metronome tab's dots for its clicks.
+struct RealOutput {
     JackServer jack;
-    if (!jack.start() || !jack.route_alsa_default()) {
-        state.SkipWithError(("jackd could not start: " + jack.error()).c_str());
-        return;
-    }
-    jack.export_default_server();
-    const ScopedModuleFolder folder(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
+    std::optional<ScopedModuleFolder> folder;
     TestApp app;
     RecordingSampleReader reader;
     MetronomeTabStub tab;
+    // False (the benchmark skipped) without the library or the server.
+    bool ready(benchmark::State& state) {
+        if (!QLibrary(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR "/rytmoclicker_pa")).load()) {
+            state.SkipWithError("the rytmoclicker_pa library is not built beside the program");
+            return false;
+        }
+        if (!jack.start() || !jack.route_alsa_default()) {
+            state.SkipWithError(("jackd could not start: " + jack.error()).c_str());
+            return false;
+        }
+        jack.export_default_server();
+        folder.emplace(QStringLiteral(RVX_RYTMOCLICKER_PA_DIR));
+        return true;
+    }
+};
+
+void BM_AudioToDot(benchmark::State& state) {
+    RealOutput out;
+    if (!out.ready(state)) return;
+    TestApp& app = out.app;
+    MetronomeTabStub& tab = out.tab;
     std::vector<SteadyClock::time_point> lit;
     for (int i = 0; i < 4; ++i)
         QObject::connect(tab.dot(i), &FlashingPointLabel::lighted_up_changed, [&](bool on) {
@@ -93,6 +112,59 @@ void BM_AudioToDot(benchmark::State& state) {
     state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
 BENCHMARK(BM_AudioToDot)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The /proc folder of this process's thread named `name`, or an empty path.
+std::filesystem::path thread_named(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) return task.path();
+    }
+    return {};
+}
+
+// How often the thread has gone to sleep: its voluntary context switches.
+long long sleeps_of(const std::filesystem::path& task) {
+    std::ifstream status(task / "status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stoll(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+void BM_ReporterWakeups(benchmark::State& state) {
+    RealOutput out;
+    if (!out.ready(state)) return;
+    TestApp& app = out.app;
+    MetronomeTabStub& tab = out.tab;
+    app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
+    auto engine = RytmoClickerPA::create();
+    std::filesystem::path reporter;
+    for (int look = 0; look < 100 && reporter.empty(); ++look) {  // the thread names itself as it starts
+        reporter = thread_named("rvx-reporter");
+        if (reporter.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (reporter.empty()) {
+        state.SkipWithError("the library's reporting thread is not named rvx-reporter");
+        return;
+    }
+    const int seconds = static_cast<int>(state.range(0));
+    long long sleeps = 0;
+    for (auto _ : state) {
+        engine->start(120, {2, 1, 1, 1}, 4);
+        QCoreApplication::processEvents();
+        const long long before = sleeps_of(reporter);
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        sleeps += sleeps_of(reporter) - before;
+        engine->stop();
+    }
+    QCoreApplication::processEvents();
+    engine->destroy();
+    app.app.set_visual_clicker(nullptr);
+    state.counters["wakeups_per_s"] = static_cast<double>(sleeps) / seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReporterWakeups)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FallbackDeadline(benchmark::State& state) {
     const int bpm = static_cast<int>(state.range(0));

@@ -48,6 +48,11 @@ void api_setClicks(void* e, const uint8_t* clicks, size_t count) {
 }
 
 void api_setDivision(void* e, uint8_t division) { engine(e)->setDivision(division); }
+
+void api_setSong(void* e, uint16_t bpm, const uint8_t* clicks, size_t count, uint8_t division) {
+    if (!clicks) count = 0;
+    engine(e)->setSong(bpm, {clicks, count}, division);
+}
 void api_startMetronome(void* e) { engine(e)->startMetronome(); }
 void api_stopMetronome(void* e) { engine(e)->stopMetronome(); }
 void api_destroyAudio(void* e) { engine(e)->destroyAudio(); }
@@ -57,7 +62,7 @@ int api_streamRunning(void* e) { return engine(e)->streamRunning() ? 1 : 0; }
 constexpr RytmoclickerApi kApi{
     RYTMOCLICKER_API_VERSION, api_create,      api_release,        api_initializeAudio, api_setCallback,
     api_assignFloatAudio,     api_setBPM,      api_setClicks,      api_setDivision,     api_startMetronome,
-    api_stopMetronome,        api_destroyAudio, api_streamOpen,    api_streamRunning,
+    api_stopMetronome,        api_destroyAudio, api_streamOpen,    api_streamRunning,   api_setSong,
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "rytmoclicker_base.h"
 
+#include <pthread.h>
 #include <semaphore.h>
+#include <time.h>
 
 #include <algorithm>
 #include <boost/lockfree/spsc_queue.hpp>
@@ -14,9 +16,11 @@ namespace rvx {
 // thread, so a thread told to end from inside its own report can finish after the engine is gone.
 struct RytmoclickerBase::ReportChannel {
     boost::lockfree::spsc_queue<ClickReport, boost::lockfree::capacity<kReportCapacity>> queue;
-    // The audio thread only pushes: waking a thread would cost a system call in the callback.
-    // While the engine plays, the reporting thread looks every millisecond; otherwise it sleeps
-    // on `wake`, which the caller's side posts.
+    // The audio thread only pushes and stores: waking a thread would cost a system call in the
+    // callback. While the engine plays, the reporting thread sleeps until just before the grid
+    // brings the next click, then looks every millisecond until it came; otherwise it sleeps on
+    // `wake`. The caller's side posts `wake` at every change of the settings, at a start and to
+    // drain, which ends any sleep.
     sem_t wake;
     std::atomic<bool> active{false};
     std::atomic<std::uint64_t> pushed{0};
@@ -24,6 +28,12 @@ struct RytmoclickerBase::ReportChannel {
     std::atomic<std::uint64_t> delivered{0};
     std::atomic<bool> quit{false};
     std::atomic<std::thread::id> reporterId{};
+
+    // Where the audio thread stands, stored after every buffer it rendered while playing.
+    std::atomic<std::uint64_t> renders{0};
+    std::atomic<std::uint64_t> renderedFrames{0};
+    std::atomic<std::uint32_t> framesToNextClick{0};
+    std::atomic<std::uint32_t> bufferFrames{0};
 
     // Guards the sink pointer only; never held while a sink runs.
     std::mutex sinkMutex;
@@ -55,11 +65,88 @@ struct RytmoclickerBase::ReportChannel {
         return n;
     }
 
+    // Audio thread, after a buffer rendered while playing.
+    void rendered(std::uint64_t frames, std::uint32_t toNextClick, std::uint32_t bufferSize) noexcept {
+        framesToNextClick.store(toNextClick, std::memory_order_relaxed);
+        bufferFrames.store(bufferSize, std::memory_order_relaxed);
+        renderedFrames.store(frames, std::memory_order_relaxed);
+        renders.store(renders.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+
+    // Sleeps until posted or for `length`; true when posted.
+    bool sleep(std::chrono::nanoseconds length) {
+        timespec until{};
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        const auto ns = std::int64_t(until.tv_nsec) + length.count();
+        until.tv_sec += time_t(ns / 1'000'000'000);
+        until.tv_nsec = long(ns % 1'000'000'000);
+        while (sem_clockwait(&wake, CLOCK_MONOTONIC, &until) != 0)
+            if (errno != EINTR) return false;
+        return true;
+    }
+
+    // The reporting thread's view of the stream: the frames it rendered by a moment, and how fast.
+    struct Pacing {
+        std::uint64_t frames = 0;
+        std::chrono::steady_clock::time_point at{};
+        bool seen = false;
+        double rate = kFramesPerSecond;
+        // After a post the look-ahead holds from this many renders on, or once these polls are
+        // spent (a stream that renders nothing).
+        std::uint64_t rendersAfterPost = 0;
+        int pollsLeft = 0;
+    };
+
+    // While playing: how long the next click leaves before it may be rendered, at least a
+    // millisecond. After a post the audio thread may not have taken the new settings yet, so the
+    // thread looks every millisecond until it rendered twice since.
+    std::chrono::nanoseconds lookAhead(Pacing& p) const {
+        using namespace std::chrono;
+        const auto now = steady_clock::now();
+        const std::uint64_t count = renders.load(std::memory_order_acquire);
+        const std::uint64_t frames = renderedFrames.load(std::memory_order_relaxed);
+        const std::uint64_t toNext = framesToNextClick.load(std::memory_order_relaxed);
+        const std::uint64_t buffer = bufferFrames.load(std::memory_order_relaxed);
+        if (!p.seen || frames < p.frames) {  // the first look, or a new start
+            p.frames = frames;
+            p.at = now;
+            p.seen = true;
+        } else if (frames > p.frames) {
+            // An output that nothing paces renders far faster than real time: follow what it did.
+            // Over a short span a paced one may seem fast too, so its rate is judged over 10 ms.
+            const double seconds = duration<double>(now - p.at).count();
+            const double done = double(frames - p.frames);
+            if (done > 2 * kFramesPerSecond * seconds + 2 * double(buffer)) {
+                p.rate = done / seconds;
+            } else if (seconds >= 0.01) {
+                p.rate = kFramesPerSecond;
+            }
+            if (seconds >= 0.01 || p.rate > kFramesPerSecond) {
+                p.frames = frames;
+                p.at = now;
+            }
+        }
+        if (count < p.rendersAfterPost && p.pollsLeft > 0) {
+            --p.pollsLeft;
+            return kPoll;
+        }
+        // The buffer that holds the click begins up to one buffer before it, and the last render
+        // may lie up to one buffer back; a millisecond more for the wake-up itself.
+        const std::uint64_t lead = toNext > 2 * buffer ? toNext - 2 * buffer : 0;
+        const auto wait = duration_cast<nanoseconds>(duration<double>(double(lead) / p.rate)) - kPoll;
+        return std::clamp<nanoseconds>(wait, kPoll, kLongestSleep);
+    }
+
     static void run(std::shared_ptr<ReportChannel> self) {
         self->reporterId.store(std::this_thread::get_id());
+        pthread_setname_np(pthread_self(), "rvx-reporter");
+        Pacing pacing;
         while (!self->quit.load(std::memory_order_acquire)) {
             if (self->active.load(std::memory_order_acquire)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (self->sleep(self->lookAhead(pacing))) {
+                    pacing.rendersAfterPost = self->renders.load(std::memory_order_acquire) + 2;
+                    pacing.pollsLeft = kPollsAfterPost;
+                }
             } else {
                 while (sem_wait(&self->wake) != 0 && errno == EINTR) {
                 }
@@ -68,6 +155,11 @@ struct RytmoclickerBase::ReportChannel {
             self->deliver();
         }
     }
+
+    static constexpr double kFramesPerSecond = 48000.0;
+    static constexpr std::chrono::nanoseconds kPoll = std::chrono::milliseconds(1);
+    static constexpr std::chrono::nanoseconds kLongestSleep = std::chrono::seconds(1);
+    static constexpr int kPollsAfterPost = 100;
 };
 
 RytmoclickerBase::RytmoclickerBase() : channel_(std::make_shared<ReportChannel>()) {
@@ -82,7 +174,11 @@ RytmoclickerBase::~RytmoclickerBase() {
     setCallback(nullptr);
 }
 
-void RytmoclickerBase::publish() { handover_.publish(params_); }
+void RytmoclickerBase::publish() {
+    handover_.publish(params_);
+    // A sleeping reporting thread looks again: the next click may now come sooner.
+    sem_post(&channel_->wake);
+}
 
 void RytmoclickerBase::recompute() {
     params_.denominator = ClickGrid::denominator(params_.bpm, params_.division);
@@ -110,12 +206,28 @@ void RytmoclickerBase::setDivision(std::uint8_t division) {
     debugPrint("calculating new frames", framesPerClick_);
 }
 
-void RytmoclickerBase::setClicks(std::span<const std::uint8_t> clicks) {
-    std::lock_guard lock(controlMutex_);
+void RytmoclickerBase::storeClicks(std::span<const std::uint8_t> clicks) {
     const std::size_t count = std::min(clicks.size(), kMaxClicks);
     params_.clickCount = std::uint8_t(count);
     std::copy_n(clicks.begin(), count, params_.clicks.begin());
+}
+
+void RytmoclickerBase::setClicks(std::span<const std::uint8_t> clicks) {
+    std::lock_guard lock(controlMutex_);
+    storeClicks(clicks);
     publish();
+}
+
+void RytmoclickerBase::setSong(std::uint16_t bpm, std::span<const std::uint8_t> clicks, std::uint8_t division) {
+    {
+        std::lock_guard lock(controlMutex_);
+        params_.bpm = bpm;
+        params_.division = division;
+        storeClicks(clicks);
+        recompute();
+        publish();
+    }
+    debugPrint("calculating new frames", framesPerClick_);
 }
 
 void RytmoclickerBase::assignFloatAudio(std::uint8_t id, std::span<const float> samples) {
@@ -217,7 +329,8 @@ void RytmoclickerBase::beginClick(std::size_t frameInBuffer) noexcept {
     if (clickIndex_ > p.clickCount) clickIndex_ = 1;
     currentStrength_ = p.clicks[clickIndex_ - 1];
     currentSound_ = acquireSound(currentStrength_);
-    const ClickReport report{framesPlayed_ + frameInBuffer, clickIndex_, currentStrength_};
+    const ClickReport report{framesPlayed_ + frameInBuffer, clickIndex_, currentStrength_, p.clickCount,
+                             p.denominator};
     // Single writer: a plain store, no locked read-modify-write on the audio thread.
     std::atomic<std::uint64_t>& counter = channel_->queue.push(report) ? channel_->pushed : channel_->dropped;
     counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_release);
@@ -252,6 +365,7 @@ void RytmoclickerBase::render(float* out, std::size_t frames) noexcept {
         i += run;
     }
     framesPlayed_ += frames;
+    channel_->rendered(framesPlayed_, clickLength_ - frameCounter_, std::uint32_t(frames));
 }
 
 // ---- reporting side ----

@@ -18,11 +18,14 @@
 namespace rvx {
 
 // One click as the renderer saw it: frame of its first sample since the start, 1-based pattern
-// position and strength (the sound id it played; 0 and ids without a sound are silent).
+// position and strength (the sound id it played; 0 and ids without a sound are silent), and the
+// grid's denominator (tempo × division, clamped) and pattern length it began with.
 struct ClickReport {
     std::uint64_t frame = 0;
     std::uint8_t position = 0;
     std::uint8_t strength = 0;
+    std::uint8_t clickCount = 0;
+    std::uint32_t denominator = 0;
 };
 
 // Receives click reports on the reporting side, never on the audio thread.
@@ -97,6 +100,8 @@ public:
     // Keeps the first kMaxClicks strengths; an empty list keeps the stored strengths and makes every
     // click play the first of them at position 1.
     void setClicks(std::span<const std::uint8_t> clicks);
+    // The three together, handed over as one state: no buffer sees a part of them.
+    void setSong(std::uint16_t bpm, std::span<const std::uint8_t> clicks, std::uint8_t division);
     // Copies at most waveSize samples to the start of the id's slot; the rest of the slot keeps
     // what it held.
     void assignFloatAudio(std::uint8_t id, std::span<const float> samples);
@@ -168,6 +173,7 @@ private:
 
     void publish();  // with controlMutex_ held
     void recompute();
+    void storeClicks(std::span<const std::uint8_t> clicks);  // with controlMutex_ held
     void reclaimSounds();
     void applyParams(const Params& p) noexcept;
     void beginClick(std::size_t frameInBuffer) noexcept;

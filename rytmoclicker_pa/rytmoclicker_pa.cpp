@@ -128,13 +128,15 @@ void RytmoclickerPA::stopMetronome() {
         endPlayback();
         // Without a stream PortAudio would answer with an error code, which counts as active.
         const bool active = stream ? Pa_IsStreamActive(stream) != 0 : true;
-        if (!active) return;
-        if (stream) Pa_StopStream(stream);
-        streamRunning_ = false;
-        setRunning(false);
-        debugPrint("Metronome stopped");
+        if (active) {
+            if (stream) Pa_StopStream(stream);
+            streamRunning_ = false;
+            setRunning(false);
+            debugPrint("Metronome stopped");
+        }
     }
-    // Clicks rendered before the stop are reported before it returns; none come after.
+    // Clicks rendered before the stop are reported before it returns, also those of a stream that
+    // ended by itself; none come after.
     waitReportsDelivered(kStopDrainTimeoutMs);
 }
 

@@ -8,7 +8,7 @@
 extern "C" {
 #endif
 
-#define RYTMOCLICKER_API_VERSION 1u
+#define RYTMOCLICKER_API_VERSION 2u
 
 // Called once per click with its 1-based pattern position and its strength, on a reporting
 // thread of the module (never on the audio callback thread).
@@ -31,6 +31,8 @@ typedef struct RytmoclickerApi {
     int (*streamOpen)(void* engine);
     // 1 while the stream plays (startMetronome succeeded, not stopped since).
     int (*streamRunning)(void* engine);
+    // Tempo, pattern and division of a new song, taken by the audio output together.
+    void (*setSong)(void* engine, uint16_t bpm, const uint8_t* clicks, size_t count, uint8_t division);
 } RytmoclickerApi;
 
 typedef const RytmoclickerApi* (*rytmoclicker_get_api_fn)(void);

@@ -15,7 +15,10 @@
 #include "appcode/utils/clickers/legacy.h"
 #include "appcode/utils/clickers/native.h"
 #include "appcode/utils/footswitch/base.h"
+#include "appcode/widgets/beat_dot_row.h"
 #include "appcode/widgets/buttons.h"
+#include "appcode/widgets/flashing_point.h"
+#include "utils/clickers/real_pa_support.h"
 #include "views/concert/concert_fixture.h"
 #include "views/metronome/metronome_fixture.h"
 
@@ -54,6 +57,15 @@ protected:
                 {"f_plus", "121 stopped", "121 stopped"},
                 {"f_tap_tempo", "120 stopped tapping", "120 stopped"}};  // the series ends after 2 s
     }
+    void play_fast() {
+        tab->set_current_tempo(300);
+        tab->set_division(16);
+    }
+    bool a_dot_lit() const {
+        for (const FlashingPointLabel* dot : tab->ids().layout_metronome_flashing_points->dots())
+            if (dot->lighted_up()) return true;
+        return false;
+    }
 };
 
 class ConcertCase : public ConcertTest {
@@ -78,6 +90,10 @@ protected:
                 {"f_plus", "3/3 stopped", "3/3 stopped"}};
     }
     std::optional<Playlist> gig;
+    void play_fast() {
+        tab->load_playlist(add_playlist("Fast", add_songs({{.name = "Fast", .tempo_normal = 300, .division = 16}})));
+    }
+    bool a_dot_lit() const { return tab->ids().layout_concert_flashing_point->lighted_up(); }
 };
 
 template <class Case>
@@ -208,6 +224,57 @@ TYPED_TEST(PlayingTabsTest, EachControllerPedalPressActsOnceAndNothingRunsOn) {
             EXPECT_EQ(this->pedal_state(), press.acts ? effect.three_seconds_later : before);
         }
     }
+}
+
+// Mended: the stop queued the dark row of dots before the engine handed over the clicks rendered
+// before it, and one of them lit a dot of the new row, which stayed lit.
+TYPED_TEST(PlayingTabsTest, EveryDotIsDarkAfterAStop) {
+    this->play_fast();
+    RecordingSampleReader samples;
+    this->app->audio_preferences = Json{{"sample_name", "default"}};
+    // The stand-in module reports a click from another thread inside every stop; the real library
+    // on ALSA's unpaced null device renders clicks up to the stop.
+    FakeModule module("rytmoclicker_pa");
+    struct Case {
+        const char* engine;
+        QString folder;
+        int rounds;
+    };
+    const Case cases[] = {{"stand-in", QStringLiteral(RVX_FAKE_CLICKER_DIR), 2},
+#ifndef __SANITIZE_ADDRESS__  // ALSA's plugins, unloaded at every close, look leaked to the leak checker
+                          {"real", real_pa_dir(), 100}
+#endif
+    };
+    const std::function<void()> stops[] = {[&] { this->tab->play_pause(); }, [&] { this->tab->play_pause(true); }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine);
+        if (c.folder == real_pa_dir() && !QLibrary(real_pa_dir() + "/rytmoclicker_pa").load()) continue;
+        const ScopedModuleFolder folder(c.folder);
+        module.reset(1, 1000.0);  // a click at the start, the next ones far off
+        module.clicks_in_stop(3);
+        use_alsa_default("pcm.!default { type null }");
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        setenv("JACK_DEFAULT_SERVER", "rvx-no-such-server", 1);
+        auto engine = RytmoClickerPA::create();
+        this->app->AudioClickerClass = engine;
+        this->tab->init();
+        int lit_after_stop = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            for (const auto& stop : stops) {
+                this->tab->play_pause();
+                ASSERT_TRUE(this->tab->play());
+                ASSERT_TRUE(wait_until([&] { return this->a_dot_lit(); })) << "the clicks show while playing";
+                stop();
+                ASSERT_FALSE(this->tab->play());
+                process_events();
+                lit_after_stop += this->a_dot_lit();
+            }
+        }
+        EXPECT_EQ(lit_after_stop, 0) << "of " << 2 * c.rounds << " stops";
+        this->app->AudioClickerClass.reset();
+        engine->destroy();
+    }
+    module.reset();
 }
 
 // The lock overlay's unlock control unlocks the tab through the application; the footswitch keeps

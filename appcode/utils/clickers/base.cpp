@@ -14,6 +14,12 @@ std::mutex g_reader_mutex;
 RytmoClickerBase::SampleReader g_reader;
 }  // namespace
 
+void RytmoClickerBase::set_song(int bpm, const std::vector<int>& clicks_params, int division) {
+    set_bpm(bpm);
+    set_clicks(clicks_params);
+    set_division(division);
+}
+
 void RytmoClickerBase::visual_clicker_update(int count, int strength) noexcept {
     try {
         MainApp* app = MainApp::get_running_app();

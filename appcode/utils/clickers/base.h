@@ -25,6 +25,9 @@ public:
     virtual void set_bpm(int value) = 0;
     virtual void set_clicks(const std::vector<int>& clicks_params) = 0;
     virtual void set_division(int division) = 0;
+    // A new song's tempo, pattern and division, which a running click takes together; this default
+    // sets them one by one.
+    virtual void set_song(int bpm, const std::vector<int>& clicks_params, int division);
     // False when the output did not play at the last start; that start showed the error and the
     // caller stops the engine again. An engine whose output always plays keeps the default.
     virtual bool output_ok() const { return true; }

@@ -178,6 +178,15 @@ void RytmoClickerNative::set_division(int division) {
     n.api->setDivision(n.engine, d);
 }
 
+void RytmoClickerNative::set_song(int bpm, const std::vector<int>& clicks_params, int division) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const uint16_t b = narrow_arg<uint16_t>(bpm, "setBPM");
+    const std::vector<uint8_t> pattern = narrow_pattern(clicks_params);
+    const uint8_t d = narrow_arg<uint8_t>(division, "setDivision");
+    const NativeEngine& n = native("setSong");
+    n.api->setSong(n.engine, b, pattern.data(), pattern.size(), d);
+}
+
 void RytmoClickerNative::destroy() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     const NativeEngine n = native("destroyAudio");

@@ -40,6 +40,8 @@ public:
     void set_bpm(int value) override;
     void set_clicks(const std::vector<int>& clicks_params) override;
     void set_division(int division) override;
+    // One operation of the module, so the audio output never plays a part of the change.
+    void set_song(int bpm, const std::vector<int>& clicks_params, int division) override;
 
     bool has_native_engine() const;
     // False when the module said, after the last start, that the output stream is not open or not

@@ -171,8 +171,8 @@ void ConcertTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
     bool playing = force_stop.value_or(false) ? false : !play_;
     if (playing) {
         if (auto e = engine()) playing = metre_.start_engine(*e);
-    } else if (auto e = engine()) {
-        e->stop();
+    } else {
+        stop_engine();
     }
     set_play(playing);
     debug_print("play:", play_);
@@ -217,23 +217,16 @@ void ConcertTabbedPanelItem::on_current_song() {
         metre_.set_clicks_params(MetronomeConst::get_initial_click_order());
     } else {
         SongSettings song = song_settings(current_song_, tempo_mode_);
-        {
-            // The engine's tempo waits for the pattern and the division: the audio callback takes
-            // each setter's values as they come, and should find the new song's three together.
-            const int tempo_before = current_tempo();
-            retuning_ = true;
-            metre_.set_current_tempo(song.tempo);
-            retuning_ = false;
-            metre_.set_count_to(song.count_to);
-            metre_.set_clicks_params(std::move(song.clicks));
-            metre_.set_division(song.division);
-            // Retunes a running click at once: it is neither stopped nor restarted.
-            if (auto e = engine()) {
-                if (current_tempo() != tempo_before) e->set_bpm(current_tempo());
-                e->set_clicks(clicks_params());
-                e->set_division(current_division());
-            }
-        }
+        // The engine's tempo waits for the pattern and the division: the three reach it as one
+        // change, so the first click of the song has all of them.
+        retuning_ = true;
+        metre_.set_current_tempo(song.tempo);
+        retuning_ = false;
+        metre_.set_count_to(song.count_to);
+        metre_.set_clicks_params(std::move(song.clicks));
+        metre_.set_division(song.division);
+        // Retunes a running click at once: it is neither stopped nor restarted.
+        if (auto e = engine()) e->set_song(current_tempo(), clicks_params(), current_division());
         ids_.label_concert_song_counter->set_fitted_text(song_counter_text(current_song_index_, playlist_.size()));
         const auto name = current_song_.find("name");
         ids_.label_concert_song_name->set_fitted_text(name != current_song_.end() && name->is_string()
@@ -284,12 +277,13 @@ void ConcertTabbedPanelItem::toggle_tempo_mode() {
 }
 
 // ---- Loading --------------------------------------------------------------------------------------------
+// The order as stored: a song added twice plays twice, in its places.
 void ConcertTabbedPanelItem::load_playlist(const Playlist& playlist) {
-    load_songs(song_queries.get_by_list_of_id(playlist.song_ids()), false);
+    load_songs(song_queries.get_songs_of_order(playlist.song_ids()), false);
 }
 
 void ConcertTabbedPanelItem::load_dynamic_playlist(const std::vector<qint64>& song_order, bool is_fav) {
-    load_songs(song_queries.get_by_list_of_id(song_order), is_fav);
+    load_songs(song_queries.get_songs_of_order(song_order), is_fav);
 }
 
 void ConcertTabbedPanelItem::load_songs(std::vector<Json> songs, bool is_fav) {
@@ -304,7 +298,13 @@ void ConcertTabbedPanelItem::load_songs(std::vector<Json> songs, bool is_fav) {
     // song equals the one on show.
     set_current_song(playlist_.empty() ? Json::object() : playlist_.front(), true);
     set_play(false);
+    stop_engine();
+}
+
+void ConcertTabbedPanelItem::stop_engine() {
     if (auto e = engine()) e->stop();
+    // Queued behind the blinks of the clicks the stop handed over, so the dot ends dark.
+    ids_.layout_concert_flashing_point->dimm_dot();
 }
 
 // ---- Playlist picker --------------------------------------------------------------------------------------
@@ -335,15 +335,18 @@ void ConcertTabbedPanelItem::quick_edit_button() {
 void ConcertTabbedPanelItem::reload_song(const SavedSong& saved) {
     if (!edit_target_ || !saved.values.is_object()) return;
     // The footswitch may have stepped on while the edit was open: the values belong to the song
-    // the edit was opened for, wherever the list now stands.
+    // the edit was opened for, wherever the list now stands, and to every place it holds.
     const EditTarget target = *edit_target_;
     if (saved.place != target.index || target.index < 0 || static_cast<std::size_t>(target.index) >= playlist_.size())
         return;
-    Json& entry = playlist_[static_cast<std::size_t>(target.index)];
-    if (entry.value("id", Json()) != target.id) return;
-    for (auto it = saved.values.begin(); it != saved.values.end(); ++it)
-        if (it.key() != "id") entry[it.key()] = it.value();
-    if (target.index == current_song_index_) set_current_song(entry, true);
+    if (playlist_[static_cast<std::size_t>(target.index)].value("id", Json()) != target.id) return;
+    for (Json& entry : playlist_) {
+        if (entry.value("id", Json()) != target.id) continue;
+        for (auto it = saved.values.begin(); it != saved.values.end(); ++it)
+            if (it.key() != "id") entry[it.key()] = it.value();
+    }
+    if (current_song_.value("id", Json()) == target.id)
+        set_current_song(playlist_[static_cast<std::size_t>(current_song_index_)], true);
 }
 
 }  // namespace rvx

@@ -79,12 +79,13 @@ public:
     // Opens the quick edit (PopupSongQuickEditForm) of the song on show, read afresh from the
     // database; a song that is no longer stored opens nothing and the popup's opener says so.
     void quick_edit_button();
-    // The quick edit's saved values (no id): merged into the song the edit was opened for, at its
-    // place in the loaded list, and shown at once when it is the song on show.
+    // The quick edit's saved values (no id): merged into the song the edit was opened for, at every
+    // place the loaded list holds it, and shown at once when it is the song on show.
     void reload_song(const SavedSong& saved) override;
 
-    // Loads a stored playlist record / the song ids of a built-in playlist; the tab ends stopped,
-    // on the first song found (or on none).
+    // Loads a stored playlist record / the song ids of a built-in playlist in their order, a
+    // repeated song in each of its places, ids without a stored song left out; the tab ends
+    // stopped, on the first song found (or on none).
     void load_playlist(const Playlist& playlist);
     void load_dynamic_playlist(const std::vector<qint64>& song_order, bool is_fav = false);
 
@@ -126,6 +127,8 @@ private:
     void set_current_song(Json song, bool refresh = false);
     void set_tempo_mode(const QString& value);
     void set_play(bool value);
+    // Stops the engine, when the tab holds one, and darkens the dot.
+    void stop_engine();
     void on_current_song();
     void on_current_tempo(int value);
     void on_tempo_mode();

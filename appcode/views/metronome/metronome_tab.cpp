@@ -193,8 +193,10 @@ void MetronomeTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
     if (play_) {
         if (auto e = engine()) play_ = metre_.start_engine(*e);
     } else {
-        draw_flashing_points();
+        // The stop returns once the clicks rendered before it are handed over; their dots are
+        // queued by then, so the dark row is queued after them.
         if (auto e = engine()) e->stop();
+        draw_flashing_points();
     }
     ids_.button_metronome_play_pause->set_enabled(play_);
     debug_print("play:", play_);

@@ -62,6 +62,9 @@ struct RecordingEngine : RytmoClickerBase {
     void set_bpm(int v) override { rec("set_bpm(" + std::to_string(v) + ")"); }
     void set_clicks(const std::vector<int>& c) override { rec("set_clicks(" + list(c) + ")"); }
     void set_division(int d) override { rec("set_division(" + std::to_string(d) + ")"); }
+    void set_song(int bpm, const std::vector<int>& c, int d) override {
+        rec("set_song(" + std::to_string(bpm) + ", " + list(c) + ", " + std::to_string(d) + ")");
+    }
     std::vector<std::string> take() {
         std::lock_guard l(m);
         return std::exchange(calls, {});
@@ -243,6 +246,7 @@ struct FakeModule {
     void (*configure_fn)(int, double);
     void (*fail_create_fn)(int);
     int (*alive_fn)();
+    void (*clicks_in_stop_fn)(int);
     explicit FakeModule(const std::string& module)
         : lib(QStringLiteral(RVX_FAKE_CLICKER_DIR "/") + QString::fromStdString(module)) {
         if (!lib.load()) throw std::runtime_error(lib.errorString().toStdString());
@@ -251,6 +255,7 @@ struct FakeModule {
         configure_fn = reinterpret_cast<decltype(configure_fn)>(lib.resolve("fake_clicker_configure"));
         fail_create_fn = reinterpret_cast<decltype(fail_create_fn)>(lib.resolve("fake_clicker_fail_create"));
         alive_fn = reinterpret_cast<decltype(alive_fn)>(lib.resolve("fake_clicker_engines_alive"));
+        clicks_in_stop_fn = reinterpret_cast<decltype(clicks_in_stop_fn)>(lib.resolve("fake_clicker_clicks_in_stop"));
     }
     std::vector<std::string> calls() const {
         std::string buf(log_fn(nullptr, 0) + 1, '\0');
@@ -265,7 +270,10 @@ struct FakeModule {
         reset_fn();
         configure_fn(stream_ok, time_scale);
         fail_create_fn(0);
+        clicks_in_stop_fn(0);
     }
+    // Every stop reports count clicks from another thread before it returns.
+    void clicks_in_stop(int count) { clicks_in_stop_fn(count); }
 };
 #endif
 

@@ -62,12 +62,14 @@ TEST_F(NativeClickerTest, InitialisesNativeEngineThenDrivesItInThePartsOrder) {
     engine->set_bpm(60);             // retuned while playing, no restart
     engine->set_clicks({1, 0, 3});
     engine->set_division(8);
+    engine->set_song(100, {3, 1}, 12);  // a new song: one call of the module
     engine->start(90, {2}, 4);       // start while playing passes the values on; the module keeps playing
     engine->stop();
     engine->destroy();
     EXPECT_THAT(calls_of(pa, id),
                 ElementsAre("setClicks 2,1,1,1", "setBPM 120", "setDivision 4", "startMetronome", "setBPM 60",
-                            "setClicks 1,0,3", "setDivision 8", "setClicks 2", "setBPM 90", "setDivision 4",
+                            "setClicks 1,0,3", "setDivision 8", "setSong 100 3,1 12", "setClicks 2", "setBPM 90",
+                            "setDivision 4",
                             "startMetronome", "stopMetronome", "destroyAudio", "release"));
     EXPECT_FALSE(engine->has_native_engine());
     EXPECT_THROW(engine->stop(), std::logic_error);
@@ -92,6 +94,9 @@ TEST_F(NativeClickerTest, ArgumentsOutsideTheNativeTypesFailBeforeReachingTheEng
     EXPECT_THROW(engine->set_bpm(-1), std::invalid_argument);
     EXPECT_THROW(engine->set_division(256), std::invalid_argument);
     EXPECT_THROW(engine->set_clicks({1, 300}), std::invalid_argument);
+    // A song whose any value does not fit reaches the engine with none of them.
+    EXPECT_THROW(engine->set_song(120, {2, 1}, 999), std::invalid_argument);
+    EXPECT_THROW(engine->set_song(120, {2, 256}, 4), std::invalid_argument);
     // In start the steps before the failing one have taken effect; the engine is not started.
     EXPECT_THROW(engine->start(120, {2, 1}, 999), std::invalid_argument);
     EXPECT_THAT(calls_of(pa, id), ElementsAre("setClicks 2,1", "setBPM 120"));

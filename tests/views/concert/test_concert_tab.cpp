@@ -95,7 +95,7 @@ TEST_F(ConcertTest, LoadShowsTheFirstSongRetunesAndAlwaysStops) {
     EXPECT_EQ(division_label(), "4");
     EXPECT_TRUE(tab->ids().button_concert_quick_edit->isEnabled());
     // A load while stopped stops all the same.
-    EXPECT_EQ(engine->take(), (Calls{"set_bpm(100)", "set_clicks([2, 1, 1])", "set_division(4)", "stop()"}));
+    EXPECT_EQ(engine->take(), (Calls{"set_song(100, [2, 1, 1], 4)", "stop()"}));
 
     tab->play_pause();
     EXPECT_TRUE(tab->play());
@@ -107,7 +107,7 @@ TEST_F(ConcertTest, LoadShowsTheFirstSongRetunesAndAlwaysStops) {
     EXPECT_EQ(tab->ids().button_concert_play_pause->color(), kWhite);
     EXPECT_EQ(name(), "Two");
     tab->play_pause();  // the next press starts the new song
-    EXPECT_EQ(engine->take(), (Calls{"start(100, [2, 1, 1], 4)", "set_bpm(150)", "set_clicks([3, 1])", "set_division(8)",
+    EXPECT_EQ(engine->take(), (Calls{"start(100, [2, 1, 1], 4)", "set_song(150, [3, 1], 8)",
                                      "stop()", "start(150, [3, 1], 8)"}));
 
     // A list whose songs are all gone: no song, the defaults, stopped.
@@ -135,10 +135,10 @@ TEST_F(ConcertTest, SteppingStopsAtBothEndsAndRetunesARunningClick) {
     };
     const Step steps[] = {
         {false, "1/3", "One", {}},
-        {true, "2/3", "Two", {"set_bpm(150)", "set_clicks([3, 1])", "set_division(8)"}},
-        {true, "3/3", "Three", {"set_bpm(90)", "set_clicks([2, 1, 1, 1])", "set_division(3)"}},
+        {true, "2/3", "Two", {"set_song(150, [3, 1], 8)"}},
+        {true, "3/3", "Three", {"set_song(90, [2, 1, 1, 1], 3)"}},
         {true, "3/3", "Three", {}},
-        {false, "2/3", "Two", {"set_bpm(150)", "set_clicks([3, 1])", "set_division(8)"}},
+        {false, "2/3", "Two", {"set_song(150, [3, 1], 8)"}},
     };
     tab->play_pause();
     EXPECT_EQ(engine->take(), Calls{"start(100, [2, 1, 1], 4)"});
@@ -149,12 +149,12 @@ TEST_F(ConcertTest, SteppingStopsAtBothEndsAndRetunesARunningClick) {
         EXPECT_EQ(engine->take(), s.calls) << s.counter << s.next << ": retuned, never stopped or restarted";
         EXPECT_TRUE(tab->play());
     }
-    // Two songs of one tempo: the tempo is not sent again.
+    // Two songs of one tempo: the song's three values go together all the same.
     const auto ids = add_songs({{.name = "A", .tempo_normal = 133}, {.name = "B", .tempo_normal = 133, .clicks = {2, 1}}});
     tab->load_dynamic_playlist(ids);
     engine->take();
     tab->button_plus();
-    EXPECT_EQ(engine->take(), (Calls{"set_clicks([2, 1])", "set_division(4)"}));
+    EXPECT_EQ(engine->take(), (Calls{"set_song(133, [2, 1], 4)"}));
 }
 
 TEST_F(ConcertTest, TempoModePlaysTheOtherTempo) {
@@ -190,10 +190,9 @@ TEST_F(ConcertTest, StoredValuesOutsideTheBoundsAreClamped) {
     tab->button_plus();
     tab->button_plus();
     tab->button_plus();
-    EXPECT_EQ(engine->take(), (Calls{"set_bpm(300)", "set_clicks([2, 1, 1, 1])", "set_division(4)", "stop()",
-                                     "start(300, [2, 1, 1, 1], 4)", "set_bpm(30)", "set_clicks([2, 1, 1, 1])",
-                                     "set_division(4)", "set_bpm(120)", "set_clicks([2, 1, 1, 1])", "set_division(4)",
-                                     "set_bpm(70)", "set_clicks([2, 1, 1, 1])", "set_division(4)"}));
+    EXPECT_EQ(engine->take(), (Calls{"set_song(300, [2, 1, 1, 1], 4)", "stop()", "start(300, [2, 1, 1, 1], 4)",
+                                     "set_song(30, [2, 1, 1, 1], 4)", "set_song(120, [2, 1, 1, 1], 4)",
+                                     "set_song(70, [2, 1, 1, 1], 4)"}));
     EXPECT_EQ(division_label(), "4") << "a favourite without division";
     tab->button_minus();
     EXPECT_EQ(division_label(), "4") << "a division not offered";
@@ -213,8 +212,8 @@ TEST_F(ConcertTest, AnEmptyStoredPatternPlaysTheMetresDefault) {
     tab->button_plus();
     tab->play_pause();
     const Calls calls = engine->take();
-    EXPECT_EQ(Calls(calls.end() - 3, calls.end()),
-              (Calls{"set_clicks([2, 1, 1, 1, 1])", "set_division(6)", "start(120, [2, 1, 1, 1, 1], 6)"}));
+    EXPECT_EQ(Calls(calls.end() - 2, calls.end()),
+              (Calls{"set_song(120, [2, 1, 1, 1, 1], 6)", "start(120, [2, 1, 1, 1, 1], 6)"}));
 }
 
 // Mended: the counter was written only on a change of the song on show.
@@ -232,9 +231,39 @@ TEST_F(ConcertTest, ReloadingAGrownPlaylistRefreshesTheCounter) {
     EXPECT_EQ(counter(), "1/12");
     EXPECT_EQ(name(), "Song 1");
     EXPECT_FALSE(tab->play());
-    EXPECT_EQ(engine->take(), (Calls{"set_clicks([2, 1, 1, 1])", "set_division(4)", "stop()"}));
+    EXPECT_EQ(engine->take(), (Calls{"set_song(101, [2, 1, 1, 1], 4)", "stop()"}));
     for (int i = 0; i < 11; ++i) tab->button_plus();
     EXPECT_EQ(counter(), "12/12");
+}
+
+// Mended: the concert tab gave each song once, so an encore added at the end never played.
+TEST_F(ConcertTest, PlaysTheOrderAsStoredWithRepeatsInTheirPlaces) {
+    const auto ids = add_songs({{.name = "Opener", .tempo_normal = 100}, {.name = "Ballad", .tempo_normal = 70},
+                                {.name = "Hit", .tempo_normal = 140}, {.name = "Dropped"}});
+    const std::vector<qint64> order{ids[0], ids[1], ids[3], ids[2], ids[0]};
+    const Playlist stored = add_playlist("Encore", order);
+    SongQueries().remove_song_by_id(ids[3]);
+    struct Reader {
+        const char* name;
+        std::function<void()> load;
+    };
+    const Reader readers[] = {{"stored", [&] { tab->load_playlist(stored); }},
+                              {"built-in", [&] { tab->load_dynamic_playlist(order); }}};
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        r.load();
+        ASSERT_EQ(tab->playlist().size(), 4u) << "the repeat stays, the deleted song goes";
+        std::vector<QString> shown{name()};
+        std::vector<QString> counters{counter()};
+        for (int i = 0; i < 4; ++i) {
+            tab->button_plus();
+            shown.push_back(name());
+            counters.push_back(counter());
+        }
+        EXPECT_EQ(shown, (std::vector<QString>{"Opener", "Ballad", "Hit", "Opener", "Opener"}));
+        EXPECT_EQ(counters, (std::vector<QString>{"1/4", "2/4", "3/4", "4/4", "4/4"}));
+        EXPECT_EQ(tempo_label(), "100");
+    }
 }
 
 TEST_F(ConcertTest, FavouritesListDisablesTheQuickEdit) {
@@ -289,10 +318,9 @@ TEST_F(ConcertTest, FootswitchStepsAndPlaysOnTheMainThread) {
         EXPECT_EQ(tab->play(), c.play) << c.counter;
     }
     EXPECT_EQ(on_main, (std::vector<bool>(4, true)));
-    EXPECT_EQ(engine->take(), (Calls{"set_bpm(150)", "set_clicks([3, 1])", "set_division(8)", "set_bpm(90)",
-                                     "set_clicks([2, 1, 1, 1])", "set_division(3)", "set_bpm(150)", "set_clicks([3, 1])",
-                                     "set_division(8)", "start(150, [3, 1], 8)", "set_bpm(100)", "set_clicks([2, 1, 1])",
-                                     "set_division(4)", "stop()"}));
+    EXPECT_EQ(engine->take(), (Calls{"set_song(150, [3, 1], 8)", "set_song(90, [2, 1, 1, 1], 3)",
+                                     "set_song(150, [3, 1], 8)", "start(150, [3, 1], 8)", "set_song(100, [2, 1, 1], 4)",
+                                     "stop()"}));
 }
 
 // The quick edit: the songs screens' popup over the tab, driven by touches and typing.
@@ -340,7 +368,7 @@ TEST_F(QuickEditTest, OpensTheSongOnShowAndItsValuesShowAtOnce) {
     EXPECT_EQ(division_label(), "16");
     EXPECT_EQ(counter(), "2/3") << "the position stays";
     EXPECT_TRUE(tab->play());
-    EXPECT_EQ(engine->take(), (Calls{"set_bpm(160)", "set_clicks([3, 1, 1, 1, 1, 1])", "set_division(16)"}));
+    EXPECT_EQ(engine->take(), (Calls{"set_song(160, [3, 1, 1, 1, 1, 1], 16)"}));
     EXPECT_EQ(tab->count_to(), 6);
     EXPECT_TRUE(tab->current_song()["id"].is_number_integer()) << "the id stays";
     EXPECT_EQ(SongQueries().get_song_by_name("Two (live)")->tempo_normal, 160);
@@ -410,6 +438,39 @@ TEST_F(QuickEditTest, ValuesGoToTheSongTheEditWasOpenedFor) {
     save(edit);
     EXPECT_EQ(tempo_label(), "111") << "the list as loaded from the database";
     EXPECT_EQ(SongQueries().get_song_by_name("One (edit)")->tempo_normal, 222) << "the edit itself is stored";
+}
+
+TEST_F(QuickEditTest, EditingARepeatedSongChangesItInEveryPlace) {
+    const auto ids = add_songs({{.name = "Opener", .tempo_normal = 100}, {.name = "Ballad", .tempo_normal = 70}});
+    tab->load_playlist(add_playlist("Encore", {ids[0], ids[1], ids[0]}));
+    // From either place of the repeated song, and once for the song that is not repeated.
+    struct Case {
+        int place;
+        const char* renamed;
+        int tempo;
+    };
+    for (const Case& c :
+         {Case{2, "Opener (encore)", 110}, Case{0, "Opener (again)", 120}, Case{1, "Ballad (slow)", 60}}) {
+        SCOPED_TRACE(c.renamed);
+        for (int i = 0; i < 2; ++i) tab->button_minus();
+        for (int i = 0; i < c.place; ++i) tab->button_plus();
+        ASSERT_EQ(tab->current_song_index(), c.place);
+        QPointer<PopupSongQuickEditForm> edit = open_quick_edit();
+        ASSERT_TRUE(edit);
+        type(edit->name_input(), c.renamed);
+        type(edit->tempo_normal_input(), QString::number(c.tempo));
+        save(edit);
+        EXPECT_EQ(name(), c.renamed);
+        EXPECT_EQ(tempo_label(), QString::number(c.tempo));
+        EXPECT_EQ(counter(), QString::number(c.place + 1) + "/3") << "the position stays";
+    }
+    std::vector<std::string> names;
+    for (const Json& song : tab->playlist()) names.push_back(song["name"].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"Opener (again)", "Ballad (slow)", "Opener (again)"}));
+    tab->button_plus();
+    EXPECT_EQ(name(), "Opener (again)");
+    EXPECT_EQ(tempo_label(), "120");
+    EXPECT_EQ(SongQueries().count(), 2) << "no song was added";
 }
 
 TEST_F(QuickEditTest, ASongDeletedSinceTheLoadOpensNothingAndTheTabGoesOn) {

@@ -21,6 +21,7 @@ std::atomic<double> g_time_scale{1.0};
 std::atomic<int> g_serial{0};
 std::atomic<int> g_alive{0};
 std::atomic<int> g_fail_create{0};
+std::atomic<int> g_clicks_in_stop{0};
 
 void log_line(int id, const std::string& op, const std::string& args = {}) {
     std::lock_guard<std::mutex> lock(g_log_mutex);
@@ -116,6 +117,15 @@ void setDivision(void* e, uint8_t division) {
     std::lock_guard<std::mutex> lock(E(e)->mutex);
     E(e)->division = division;
 }
+void setSong(void* e, uint16_t bpm, const uint8_t* clicks, size_t count, uint8_t division) {
+    std::string joined;
+    for (size_t i = 0; i < count; ++i) joined += (i ? "," : "") + std::to_string(clicks[i]);
+    log_line(E(e)->id, "setSong", std::to_string(bpm) + " " + joined + " " + std::to_string(division));
+    std::lock_guard<std::mutex> lock(E(e)->mutex);
+    E(e)->bpm = bpm;
+    if (count) E(e)->clicks.assign(clicks, clicks + count);
+    E(e)->division = division;
+}
 void startMetronome(void* e) {
     log_line(E(e)->id, "startMetronome");
     std::lock_guard<std::mutex> lock(E(e)->mutex);
@@ -126,6 +136,19 @@ void startMetronome(void* e) {
 void stopMetronome(void* e) {
     log_line(E(e)->id, "stopMetronome");
     E(e)->end_reporter();
+    // Clicks rendered before the stop and reported while it ends, from a thread of the module.
+    std::thread([e] {
+        rytmoclicker_click_fn fn;
+        void* user;
+        uint8_t strength;
+        {
+            std::lock_guard<std::mutex> lock(E(e)->mutex);
+            fn = E(e)->fn;
+            user = E(e)->user;
+            strength = E(e)->clicks.empty() ? 0 : E(e)->clicks[0];
+        }
+        for (int i = 0; fn && i < g_clicks_in_stop.load(); ++i) fn(user, 1, strength);
+    }).join();
 }
 void destroyAudio(void* e) {
     log_line(E(e)->id, "destroyAudio");
@@ -145,7 +168,7 @@ int streamRunning(void* e) {
 
 const RytmoclickerApi kApi = {RYTMOCLICKER_API_VERSION, create, release, initializeAudio, setCallback,
                               assignFloatAudio, setBPM, setClicks, setDivision, startMetronome,
-                              stopMetronome, destroyAudio, streamOpen, streamRunning};
+                              stopMetronome, destroyAudio, streamOpen, streamRunning, setSong};
 }  // namespace
 
 extern "C" {
@@ -172,5 +195,7 @@ __attribute__((visibility("default"))) void fake_clicker_configure(int stream_ok
     g_time_scale = time_scale;
 }
 __attribute__((visibility("default"))) void fake_clicker_fail_create(int fail) { g_fail_create = fail; }
+// count: clicks (position 1) that every stopMetronome reports from another thread before it returns.
+__attribute__((visibility("default"))) void fake_clicker_clicks_in_stop(int count) { g_clicks_in_stop = count; }
 __attribute__((visibility("default"))) int fake_clicker_engines_alive(void) { return g_alive.load(); }
 }
