@@ -10,6 +10,7 @@
 #include "appcode/utils/decorators.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
+#include "appcode/utils/footswitch/mapping_codes.h"
 #include "appcode/utils/tab_protocol.h"
 #include "kivy_translate/kvtranslate.h"
 
@@ -178,7 +179,7 @@ std::optional<FootswitchCommand> FootswitchBase::parse_midi_to_command(const Ryt
     // Value 0 is a momentary pedal's release and does nothing, so that pedal acts once per press.
     const bool controller = message.type == "control_change";
     if (controller && message.value <= 0) return std::nullopt;
-    const int code = controller ? 128 + message.note : message.note;
+    const int code = controller ? CONTROLLER_BASE + message.note : message.note;
     const bool pressed = message.type == "note_on" && message.value > 0;
     const std::string state = controller ? "tap" : pressed ? "start" : "stop";
 
