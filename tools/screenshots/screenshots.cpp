@@ -42,6 +42,7 @@
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/clock.h"
 #include "appcode/utils/footswitch/base.h"
+#include "appcode/utils/application.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/network/request.h"
@@ -768,7 +769,7 @@ const std::vector<ScreenShot>& screens() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication qapp(argc, argv);
+    Application qapp(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front().startsWith('-')) {
         QString names;
