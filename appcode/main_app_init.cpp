@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLayout>
 #include <exception>
 #include <optional>
 
@@ -43,6 +44,7 @@
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
+#include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 #include "translations/kv_translations.h"
 #include "appcode/views/concert/concert_tab.h"
@@ -130,8 +132,9 @@ private:
     ScopedSamplePlayer previews_{preview_player()};  // the previews sound while the window exists
 };
 
-// The error box of a failed start. Its panel takes the whole window but a margin: the reason (a
-// path, the loader's text) can be long, and the kiosk's screen is small.
+// The error box of a failed start. Its panel takes the whole window but a margin, and a reason
+// that still does not fit (paths, the loader's text, the copies kept before a recovery, on the
+// kiosk's small screen) is set in smaller type until it does.
 class StartupFailureBox : public ErrorsBoxMainScreen {
 public:
     using ErrorsBoxMainScreen::ErrorsBoxMainScreen;
@@ -139,7 +142,11 @@ public:
 protected:
     void layout_content() override {
         const int margin = static_cast<int>(dp(8));
-        if (QWidget* panel = content()) panel->setGeometry(rect().adjusted(margin, margin, -margin, -margin));
+        QWidget* panel = content();
+        if (!panel) return;
+        panel->setGeometry(rect().adjusted(margin, margin, -margin, -margin));
+        if (panel->layout()) panel->layout()->activate();
+        message_label()->fit_font_size(dp(15), dp(10));
     }
 };
 
@@ -173,12 +180,20 @@ QStringList copy_aside_before_recovery() {
     return copies;
 }
 
+// The names of files that lie beside the database, for the small screens: the database file's
+// own path is shown (or printed) beside them.
+QString file_names(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) names << QFileInfo(path).fileName();
+    return names.join(", ");
+}
+
 // The reason of a failed start; a database that is damaged names its file, one that cannot be
 // opened (a folder that cannot be written) its folder. copies: the files kept before a journal was
 // played back, named for every failure.
 StartupFailure describe_failure(const std::exception& error, const QStringList& copies) {
     StartupFailure failure{QString::fromUtf8(error.what())};
-    if (!copies.isEmpty()) failure.paths[Trans::_("Kept before recovery").toStdString()] = copies.join(", ").toStdString();
+    if (!copies.isEmpty()) failure.paths[Trans::_("Kept before recovery").toStdString()] = file_names(copies).toStdString();
     const QString file = database_path();
     if (const auto* aside = dynamic_cast<const SetAsideError*>(&error); aside && !file.isEmpty()) {
         failure.reason = Trans::_("The database and its journal could not be copied before recovery") + ": " +
@@ -395,8 +410,8 @@ void ApplicationShell::init_app() {
     // learns what was undone and where the files as they were are.
     if (!journal_copies_.isEmpty())
         app_.show_error(Trans::_("A write was cut off and has been undone at the start. The database and its "
-                                 "journal as they were are kept") +
-                        ": " + journal_copies_.join(", "));
+                                 "journal as they were are kept beside it") +
+                        ": " + file_names(journal_copies_));
 }
 
 int ApplicationShell::run(const std::function<void(QWidget&)>& prepare_window) {

@@ -520,7 +520,7 @@ TEST_P(JournalAtStart, CopiesTheFilesAsTheyWereAndNamesTheCopies) {
     {
         test::StdoutCapture out;
         test::StderrCapture err;
-        r = run_failing_start({800, 360}, dir, [](QWidget&, ErrorsBox& box) {
+        r = run_failing_start({480, 320}, dir, [](QWidget&, ErrorsBox& box) {
             if (Button* start = answer(box, "Start empty")) QTest::mouseClick(start, Qt::LeftButton);
             else QTest::mousePress(box.ok_button(), Qt::LeftButton);
         });
@@ -536,7 +536,8 @@ TEST_P(JournalAtStart, CopiesTheFilesAsTheyWereAndNamesTheCopies) {
     EXPECT_EQ(read_file(copy), database);
     EXPECT_EQ(read_file(copy + "-journal"), journal);
     EXPECT_EQ(library_of(copy), library);
-    const QString named = copy + ", " + copy + "-journal";
+    const QString named = copy + ", " + copy + "-journal";  // printed with their folder, shown by name
+    const QString shown = copies[0] + ", " + copies[1];
     EXPECT_NE(said.find("journal found beside the database; the files as they were are kept as " + named.toStdString()),
               std::string::npos)
         << said;
@@ -547,7 +548,8 @@ TEST_P(JournalAtStart, CopiesTheFilesAsTheyWereAndNamesTheCopies) {
         // Named in the window of the damaged file, whose "Start empty" then set that file aside.
         EXPECT_EQ(r.failure_windows, 1);
         EXPECT_TRUE(r.message.startsWith(" - database disk image is malformed")) << r.message.toStdString();
-        EXPECT_TRUE(r.message.contains("Kept before recovery - " + named)) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains("Kept before recovery - " + shown)) << r.message.toStdString();
+        EXPECT_TRUE(r.message_fits) << r.message.toStdString();
         EXPECT_EQ(files_starting(dir, "rytmovex.db.damaged-").size(), 1u);
         EXPECT_TRUE(r.notices.empty());
     } else {
@@ -555,7 +557,7 @@ TEST_P(JournalAtStart, CopiesTheFilesAsTheyWereAndNamesTheCopies) {
         ASSERT_EQ(r.notices.size(), 1u);
         EXPECT_TRUE(r.notices[0].startsWith(" - A write was cut off and has been undone at the start."))
             << r.notices[0].toStdString();
-        EXPECT_TRUE(r.notices[0].contains("are kept: " + named)) << r.notices[0].toStdString();
+        EXPECT_TRUE(r.notices[0].contains("are kept beside it: " + shown)) << r.notices[0].toStdString();
     }
 }
 
