@@ -384,7 +384,7 @@ void ApplicationShell::init_app() {
     if (app_.user_data_dir.isEmpty()) app_.user_data_dir = rvx::user_data_dir();
     QDir().mkpath(app_.user_data_dir);
     initialize_connection_to_db(app_.user_data_dir);
-    journal_copies_.clear();
+    journal_copies_.clear();  // and so it stays when the copies cannot be made
     journal_copies_ = copy_aside_before_recovery();
     // A damaged page that the start would not read fails here, before the first screen, rather
     // than when a list reads it.

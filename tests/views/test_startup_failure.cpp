@@ -372,6 +372,29 @@ TEST(StartupFailure, ADamagedFileThatCannotBeSetAsideIsShownAndLeftAsItWas) {
     EXPECT_EQ(files_starting(dir, "rytmovex.db"), QStringList{"rytmovex.db"});
 }
 
+// A journal beside the database in a folder that cannot be written: no copy can be made, so the
+// start stops before the journal is played back, says why, names the file and offers only closing.
+TEST(StartupFailure, AJournalThatCannotBeCopiedStopsTheStartBeforeItIsPlayedBack) {
+    const QString dir = test::sandbox_dir() + "/journal-read-only";
+    QDir().mkpath(dir);
+    const QString db = dir + "/rytmovex.db";
+    ASSERT_TRUE(write_file(db, kNotes));
+    ASSERT_TRUE(write_file(db + "-journal", kNotes));
+    const ReadOnlyFolder read_only(dir);
+    ASSERT_TRUE(read_only.refuses_writes());
+    const FailedStart r = run_failing_start({480, 320}, dir, [](QWidget&, ErrorsBox& box) {
+        QTest::mousePress(box.ok_button(), Qt::LeftButton);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.hub_shown);
+    EXPECT_TRUE(r.message.startsWith(" - The database and its journal could not be copied before recovery: "))
+        << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains("Database file - " + db)) << r.message.toStdString();
+    EXPECT_EQ(r.answers, std::vector<QString>{"OK"});
+    EXPECT_EQ(read_file(db + "-journal"), kNotes);
+    EXPECT_EQ(files_starting(dir, "rytmovex.db"), (QStringList{"rytmovex.db", "rytmovex.db-journal"}));
+}
+
 // A data folder that cannot be written: only closing, the folder named.
 TEST(StartupFailure, AFolderThatCannotBeWrittenIsNamedAndOnlyClosingIsOffered) {
     const QString dir = test::sandbox_dir() + "/read-only-folder";
