@@ -137,6 +137,13 @@ QStringList files_starting(const QString& folder, const QString& prefix) {
     return QDir(folder).entryList({prefix + "*"}, QDir::Files, QDir::Name);
 }
 
+// A new folder of the sandbox named name, for one start's files.
+QString made_folder(const QString& name) {
+    const QString dir = test::sandbox_dir() + "/" + name;
+    QDir().mkpath(dir);
+    return dir;
+}
+
 using test::ReadOnlyFolder;
 
 enum class Cause { damaged_database, folder_is_a_file, missing_module };
@@ -282,8 +289,7 @@ class StartEmpty : public ::testing::TestWithParam<StartEmptyCase> {};
 // program comes up over a new, empty library; the reason was printed as for a plain close.
 TEST_P(StartEmpty, SetsTheDamagedFileAsideAndStartsWithAnEmptyLibrary) {
     const StartEmptyCase& c = GetParam();
-    const QString dir = test::sandbox_dir() + "/start-empty-" + c.name;
-    QDir().mkpath(dir);
+    const QString dir = made_folder(QString("start-empty-") + c.name);
     const QString db = dir + "/rytmovex.db";
     c.damage(dir);
     if (HasFatalFailure()) return;
@@ -347,8 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A damaged file in a folder that cannot be written cannot be set aside: the window says so, names
 // the file and offers only closing; nothing has changed.
 TEST(StartupFailure, ADamagedFileThatCannotBeSetAsideIsShownAndLeftAsItWas) {
-    const QString dir = test::sandbox_dir() + "/start-empty-read-only";
-    QDir().mkpath(dir);
+    const QString dir = made_folder("start-empty-read-only");
     const QString db = dir + "/rytmovex.db";
     ASSERT_TRUE(write_file(db, kNotes));
     const ReadOnlyFolder read_only(dir);
@@ -375,8 +380,7 @@ TEST(StartupFailure, ADamagedFileThatCannotBeSetAsideIsShownAndLeftAsItWas) {
 // A journal beside the database in a folder that cannot be written: no copy can be made, so the
 // start stops before the journal is played back, says why, names the file and offers only closing.
 TEST(StartupFailure, AJournalThatCannotBeCopiedStopsTheStartBeforeItIsPlayedBack) {
-    const QString dir = test::sandbox_dir() + "/journal-read-only";
-    QDir().mkpath(dir);
+    const QString dir = made_folder("journal-read-only");
     const QString db = dir + "/rytmovex.db";
     ASSERT_TRUE(write_file(db, kNotes));
     ASSERT_TRUE(write_file(db + "-journal", kNotes));
@@ -412,8 +416,7 @@ TEST(StartupFailure, AFolderThatCannotBeWrittenIsNamedAndOnlyClosingIsOffered) {
 
 // A close request of the window (what SIGTERM and SIGINT make) ends the wait the same way.
 TEST(StartupFailure, ClosingTheWindowEndsWithStatusOne) {
-    const QString dir = test::sandbox_dir() + "/window-closed";
-    QDir().mkpath(dir);
+    const QString dir = made_folder("window-closed");
     ASSERT_TRUE(write_file(dir + "/rytmovex.db", kNotes));
     const FailedStart r = run_failing_start({800, 360}, dir, [](QWidget&, ErrorsBox&) {
         MainApp::get_running_app()->main_root->close();
@@ -509,9 +512,8 @@ QByteArray foreign_journal(const QString& scratch) {
 
 struct JournalCase {
     const char* name;
-    // The journal to lay beside the library in folder (a scratch folder beside it for its making),
-    // or an empty one when the case makes its own.
-    std::function<QByteArray(const QString& folder)> journal;
+    // The journal to lay beside the library (scratch: a folder for its making).
+    std::function<QByteArray(const QString& scratch)> journal;
     bool damaged;  // what the engine makes of the file is damaged: the window of a damaged file
 };
 void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
@@ -524,8 +526,7 @@ class JournalAtStart : public ::testing::TestWithParam<JournalCase> {};
 // survives in the copy whatever the journal held.
 TEST_P(JournalAtStart, CopiesTheFilesAsTheyWereAndNamesTheCopies) {
     const JournalCase& c = GetParam();
-    const QString dir = test::sandbox_dir() + "/journal-" + c.name;
-    QDir().mkpath(dir);
+    const QString dir = made_folder(QString("journal-") + c.name);
     const QString db = dir + "/rytmovex.db";
     make_library(dir, 400);
     if (HasFatalFailure()) return;
@@ -598,8 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A writer of the library killed inside its transaction (SIGKILL after the engine wrote changed
 // pages into the file): the next start rolls its journal back, and the library is as before.
 TEST(JournalAtStartOfAnInterruptedWrite, RollsBackToTheLibraryAsBeforeTheWrite) {
-    const QString dir = test::sandbox_dir() + "/journal-interrupted-write";
-    QDir().mkpath(dir);
+    const QString dir = made_folder("journal-interrupted-write");
     const QString db = dir + "/rytmovex.db";
     make_library(dir, 400);
     if (HasFatalFailure()) return;
