@@ -1,9 +1,9 @@
-#include <QApplication>
 #include <QDir>
 #include <QSysInfo>
 #include <QWidget>
 
 #include "appcode/main_app_init.h"
+#include "appcode/utils/application.h"
 #include "appcode/utils/close_signals.h"
 #include "appcode/utils/input_panel.h"
 #include "appcode/utils/main_app.h"
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     if (startup.keyboard_mode == "systemandmulti" && qEnvironmentVariableIsEmpty("QT_IM_MODULE"))
         qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
 
-    QApplication qapp(argc, argv);
+    Application qapp(argc, argv);
 
     if (startup.change_working_folder) {
         const QString program_dir = QCoreApplication::applicationDirPath();

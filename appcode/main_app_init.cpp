@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLayout>
 #include <exception>
 #include <optional>
 
@@ -43,6 +44,7 @@
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
+#include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 #include "translations/kv_translations.h"
 #include "appcode/views/concert/concert_tab.h"
@@ -130,8 +132,9 @@ private:
     ScopedSamplePlayer previews_{preview_player()};  // the previews sound while the window exists
 };
 
-// The error box of a failed start. Its panel takes the whole window but a margin: the reason (a
-// path, the loader's text) can be long, and the kiosk's screen is small.
+// The error box of a failed start. Its panel takes the whole window but a margin, and a reason
+// that still does not fit (paths, the loader's text, the copies kept before a recovery, on the
+// kiosk's small screen) is set in smaller type until it does.
 class StartupFailureBox : public ErrorsBoxMainScreen {
 public:
     using ErrorsBoxMainScreen::ErrorsBoxMainScreen;
@@ -139,7 +142,11 @@ public:
 protected:
     void layout_content() override {
         const int margin = static_cast<int>(dp(8));
-        if (QWidget* panel = content()) panel->setGeometry(rect().adjusted(margin, margin, -margin, -margin));
+        QWidget* panel = content();
+        if (!panel) return;
+        panel->setGeometry(rect().adjusted(margin, margin, -margin, -margin));
+        if (panel->layout()) panel->layout()->activate();
+        message_label()->fit_font_size(dp(15), dp(10));
     }
 };
 
@@ -150,12 +157,51 @@ struct StartupFailure {
     bool damaged_database = false;  // the database file can be set aside for an empty one
 };
 
-// The reason of a failed start; a database that is damaged names its file, one that cannot be
-// opened (a folder that cannot be written) its folder.
-StartupFailure describe_failure(const std::exception& error) {
-    StartupFailure failure{QString::fromUtf8(error.what())};
-    const auto* db_error = dynamic_cast<const DatabaseError*>(&error);
+// The companions of the database file that SQLite plays back over it when it next opens it.
+const QStringList kJournalSuffixes{QStringLiteral("-journal"), QStringLiteral("-wal")};
+
+// A journal beside the database at the start is what a write cut off mid-way leaves (SQLite removes
+// it at every commit), and the first statement plays it back over the file: a damaged or foreign
+// one can truncate or rewrite the library. So before that the file and its journal are copied aside
+// as they are; the copies' paths (none without a journal). Throws SetAsideError when they cannot be
+// made, and the start stops before anything is played back.
+QStringList copy_aside_before_recovery() {
     const QString file = database_path();
+    if (!QFileInfo(file).isFile()) return {};
+    QStringList journals;
+    for (const QString& suffix : kJournalSuffixes)
+        if (QFileInfo::exists(file + suffix)) journals << suffix;
+    if (journals.isEmpty()) return {};
+    const QString copy = copy_file_aside(file, QStringLiteral("before-recovery"), QDateTime::currentDateTime(), journals);
+    QStringList copies{QDir::toNativeSeparators(copy)};
+    for (const QString& suffix : journals) copies << QDir::toNativeSeparators(copy + suffix);
+    print_line("journal found beside the database; the files as they were are kept as " +
+               copies.join(", ").toStdString());
+    return copies;
+}
+
+// The names of files that lie beside the database, for the small screens: the database file's
+// own path is shown (or printed) beside them.
+QString file_names(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) names << QFileInfo(path).fileName();
+    return names.join(", ");
+}
+
+// The reason of a failed start; a database that is damaged names its file, one that cannot be
+// opened (a folder that cannot be written) its folder. copies: the files kept before a journal was
+// played back, named for every failure.
+StartupFailure describe_failure(const std::exception& error, const QStringList& copies) {
+    StartupFailure failure{QString::fromUtf8(error.what())};
+    if (!copies.isEmpty()) failure.paths[Trans::_("Kept before recovery").toStdString()] = file_names(copies).toStdString();
+    const QString file = database_path();
+    if (const auto* aside = dynamic_cast<const SetAsideError*>(&error); aside && !file.isEmpty()) {
+        failure.reason = Trans::_("The database and its journal could not be copied before recovery") + ": " +
+                         aside->reason();
+        failure.paths[Trans::_("Database file").toStdString()] = QDir::toNativeSeparators(file).toStdString();
+        return failure;
+    }
+    const auto* db_error = dynamic_cast<const DatabaseError*>(&error);
     if (!db_error || file.isEmpty()) return failure;
     switch (db_error->sqlite_code()) {
         case 11:  // SQLITE_CORRUPT
@@ -305,6 +351,7 @@ public:
 
 private:
     MainApp& app_;
+    QStringList journal_copies_;  // what this start kept before a journal was played back
     // The toolkit's boxes over the root window, made by build().
     MainApp::ErrorPresenter error_box_;
     MainApp::NotLoggedInPresenter not_logged_in_box_;
@@ -337,6 +384,11 @@ void ApplicationShell::init_app() {
     if (app_.user_data_dir.isEmpty()) app_.user_data_dir = rvx::user_data_dir();
     QDir().mkpath(app_.user_data_dir);
     initialize_connection_to_db(app_.user_data_dir);
+    journal_copies_.clear();  // and so it stays when the copies cannot be made
+    journal_copies_ = copy_aside_before_recovery();
+    // A damaged page that the start would not read fails here, before the first screen, rather
+    // than when a list reads it.
+    check_database_file();
     app_.queries_settings = std::make_shared<SettingQueries>();
     app_.queries_settings->init_if_empty();
     validate_database();
@@ -354,6 +406,12 @@ void ApplicationShell::init_app() {
     app_._init_disabled_features();
     init_screens();
     app_._show_debug_info();
+    // The journal may have been right (a save cut off) or not (it emptied the library): the user
+    // learns what was undone and where the files as they were are.
+    if (!journal_copies_.isEmpty())
+        app_.show_error(Trans::_("A write was cut off and has been undone at the start. The database and its "
+                                 "journal as they were are kept beside it") +
+                        ": " + file_names(journal_copies_));
 }
 
 int ApplicationShell::run(const std::function<void(QWidget&)>& prepare_window) {
@@ -368,7 +426,7 @@ int ApplicationShell::run(const std::function<void(QWidget&)>& prepare_window) {
             if (prepare_window) prepare_window(*root);
         } catch (const std::exception& e) {
             print_warning(e.what());
-            failure = describe_failure(e);
+            failure = describe_failure(e, journal_copies_);
         }
         int status = 1;
         if (!failure) {

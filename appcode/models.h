@@ -231,6 +231,12 @@ void close_database_connection();
 // the engine's error when the file cannot be opened.
 QSqlDatabase database_connection();
 
+// SQLite's quick check of the whole file: the structure of every table and index page, the free
+// list and the row formats (not whether the indexes match their tables). Throws DatabaseError with
+// SQLITE_CORRUPT and the first finding for a damaged file, the engine's own error for one it cannot
+// read at all. As the first statement of a connection it also rolls back a hot journal.
+void check_database_file();
+
 // Runs one statement with bound values and returns its rows (each row's values in column order).
 std::vector<std::vector<QVariant>> execute_sql(const QString& sql, const QVariantList& binds = {});
 

@@ -138,6 +138,26 @@ BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, empty_window_with_audio, &empty_window_
 BENCHMARK_CAPTURE(BM_AgainstEmptyWindow, empty_window_with_audio_beside, &empty_window_with_audio_beside)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
+// The check of the whole database file that every start runs before its first screen (SQLite's
+// quick check), on a library of 10,000 songs and 1,000 playlists of 20 songs: each time on a new
+// connection, whose page cache is empty, as at a start (the file itself in the system's cache).
+void BM_DatabaseQuickCheck_10000_songs_1000_playlists(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench_startup";
+    static char* argv[] = {name, nullptr};
+    static const auto core = QCoreApplication::instance() ? nullptr : std::make_unique<QCoreApplication>(argc, argv);
+    rvx::bench::make_library({});
+    for (auto _ : state) {
+        state.PauseTiming();
+        rvx::close_database_connection();
+        rvx::database_connection();
+        state.ResumeTiming();
+        rvx::check_database_file();
+    }
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(rvx::database_path()).size()) / 1e6;
+}
+BENCHMARK(BM_DatabaseQuickCheck_10000_songs_1000_playlists)->Unit(benchmark::kMillisecond);
+
 // The reference program: one empty window that quits after it has painted once.
 class EmptyWindow : public QWidget {
 protected:

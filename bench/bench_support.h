@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appcode/models.h"
+#include "appcode/utils/application.h"
 #include "appcode/queries/queries.h"
 
 namespace rvx::bench {
@@ -55,11 +56,11 @@ inline void make_library(LibraryShape shape) {
     restore_library_from_backup(songs, playlists);
 }
 
-// main() of a benchmark program with widgets: a QApplication, on the offscreen platform unless
+// main() of a benchmark program with widgets: the program's Application, on the offscreen platform unless
 // QT_QPA_PLATFORM names another.
 inline int run_widget_benchmarks(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -199,6 +199,19 @@ std::vector<std::vector<QVariant>> execute_sql(const QString& sql, const QVarian
     return run_sql(sql, binds).rows;
 }
 
+void check_database_file() {
+    // One finding is enough to refuse the file, and a damaged one can have very many.
+    const auto rows = execute_sql("PRAGMA quick_check(1)");
+    QStringList lines;
+    for (const auto& row : rows)
+        if (!row.empty()) lines << row.front().toString().split('\n');
+    if (lines == QStringList{"ok"}) return;
+    // The finding itself, without the heading that names the schema it was found in.
+    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty() || line.startsWith("***"); });
+    raise_sqlite_error(11, "database disk image is malformed (" +  // SQLITE_CORRUPT
+                               (lines.isEmpty() ? std::string("quick check") : lines.front().toStdString()) + ")");
+}
+
 Transaction::Transaction() : depth_(db_state().tx_depth) {
     execute_sql(depth_ == 0 ? QString("BEGIN IMMEDIATE") : QString("SAVEPOINT rvx_sp_%1").arg(depth_));
     ++db_state().tx_depth;

@@ -203,8 +203,14 @@ void clean_temp_dir(const QString& folder) {
     debug_print("Temporary directory and all its contents removed: " + folder.toStdString());
 }
 
-QString set_file_aside(const QString& path, const QString& label, const QDateTime& when,
-                       const QStringList& companion_suffixes) {
+namespace {
+
+enum class Aside { rename, copy };
+
+// set_file_aside and copy_file_aside: the free name, and the file with its companions moved or
+// copied there together or not at all.
+QString put_file_aside(const QString& path, const QString& label, const QDateTime& when,
+                       const QStringList& companion_suffixes, Aside how) {
     if (!QFileInfo(path).isFile())
         throw SetAsideError("no file to set aside: " + path.toStdString(), QStringLiteral("no such file"));
     QStringList companions;
@@ -217,36 +223,55 @@ QString set_file_aside(const QString& path, const QString& label, const QDateTim
         return false;
     };
     const QString stem = path + "." + label + "-" + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    auto failure = [](const QString& from, const QString& to, const QFile& file) {
-        return SetAsideError("cannot rename " + from.toStdString() + " to " + to.toStdString() + ": " +
+    const char* verb = how == Aside::rename ? "cannot rename " : "cannot copy ";
+    auto failure = [verb](const QString& from, const QString& to, const QFile& file) {
+        return SetAsideError(verb + from.toStdString() + " to " + to.toStdString() + ": " +
                                  file.errorString().toStdString(),
                              file.errorString());
+    };
+    // Neither QFile::rename nor QFile::copy replaces an existing file: a name taken meanwhile fails
+    // and the next is tried.
+    auto put = [how](QFile& file, const QString& to) { return how == Aside::rename ? file.rename(to) : file.copy(to); };
+    auto undo = [how](const QString& from, const QString& to) {
+        if (how == Aside::rename) QFile::rename(to, from);
+        else QFile::remove(to);  // a copy just made
     };
     for (int n = 1; n < 1000; ++n) {
         const QString aside = n == 1 ? stem : stem + "-" + QString::number(n);
         if (taken(aside)) continue;
-        // QFile::rename never replaces an existing file: a name taken meanwhile fails and the next is tried.
         QFile file(path);
-        if (!file.rename(aside)) {
+        if (!put(file, aside)) {
             if (taken(aside)) continue;
             throw failure(path, aside, file);
         }
-        QStringList moved;
+        QStringList done;
         for (const QString& suffix : companions) {
             QFile companion(path + suffix);
-            if (companion.rename(aside + suffix)) {
-                moved << suffix;
+            if (put(companion, aside + suffix)) {
+                done << suffix;
                 continue;
             }
             const SetAsideError error = failure(path + suffix, aside + suffix, companion);
-            // Put back what was moved: the file and its companions stay together.
-            for (const QString& back : moved) QFile::rename(aside + back, path + back);
-            QFile::rename(aside, path);
+            // Take back what was done: the file and its companions stay together.
+            for (const QString& back : done) undo(path + back, aside + back);
+            undo(path, aside);
             throw error;
         }
         return aside;
     }
     throw SetAsideError("no free name beside " + path.toStdString(), QStringLiteral("no free name"));
+}
+
+}  // namespace
+
+QString set_file_aside(const QString& path, const QString& label, const QDateTime& when,
+                       const QStringList& companion_suffixes) {
+    return put_file_aside(path, label, when, companion_suffixes, Aside::rename);
+}
+
+QString copy_file_aside(const QString& path, const QString& label, const QDateTime& when,
+                        const QStringList& companion_suffixes) {
+    return put_file_aside(path, label, when, companion_suffixes, Aside::copy);
 }
 
 QString base64_image_to_temp_file(const QString& name, const QString& base64_image, const QString& extension,

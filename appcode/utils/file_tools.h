@@ -60,6 +60,10 @@ private:
 // every name as it was, when a file cannot be renamed.
 QString set_file_aside(const QString& path, const QString& label, const QDateTime& when,
                        const QStringList& companion_suffixes = {});
+// The same names, but the file and its companions are copied there as they are (bytes and
+// permissions) and stay in place; a copy that fails removes the copies made before it.
+QString copy_file_aside(const QString& path, const QString& label, const QDateTime& when,
+                        const QStringList& companion_suffixes = {});
 
 // The path of the image file for name and extension directly inside temp_dir, written from the
 // Base64 text unless it exists already (under a temporary name, renamed once complete). Separators and dot-only names are escaped, so no name

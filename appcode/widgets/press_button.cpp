@@ -5,26 +5,16 @@
 #include <QTouchEvent>
 #include <exception>
 
-#include "appcode/utils/main_app.h"
-#include "appcode/utils/misc.h"
+#include "appcode/utils/application.h"
 
 namespace rvx {
 
 void run_guarded(const std::function<void()>& fn) {
     if (!fn) return;
-    QString message;
     try {
         fn();
-        return;
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("unexpected error");
-    }
-    if (MainApp* app = MainApp::get_running_app()) {
-        app->show_error(message);
-    } else {
-        print_warning(message.toStdString());
+        report_escaped_error(std::current_exception());
     }
 }
 

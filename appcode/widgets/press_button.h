@@ -4,8 +4,9 @@
 
 namespace rvx {
 
-// Runs fn; an exception that escapes it goes to MainApp::show_error (or standard error when no
-// application runs), never to the Qt event loop.
+// Runs fn; an exception that escapes it goes where Application::notify sends one
+// (report_escaped_error), caught here already so that it never unwinds the Qt widget code that
+// called the handler. The binding path of buttons, lists and popups.
 void run_guarded(const std::function<void()>& fn);
 
 // A push button that acts on the touch-down: pressed() fires once when a mouse button or a touch

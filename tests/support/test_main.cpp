@@ -1,11 +1,11 @@
-// Test entry point: a QApplication on the offscreen platform, with every per-user folder in a sandbox.
+// Test entry point: the program's Application on the offscreen platform, with every per-user folder in a sandbox.
 // A program in which a test skipped and none failed ends with RVX_TEST_SKIP_STATUS, which ctest
 // reports as skipped rather than passed.
-#include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "appcode/utils/application.h"
 #include "support/test_support.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         qputenv(var, path.toUtf8());
     }
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    rvx::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
     if (status == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0) return RVX_TEST_SKIP_STATUS;

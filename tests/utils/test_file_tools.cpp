@@ -190,26 +190,38 @@ class SetFileAside : public ::testing::TestWithParam<AsideCase> {};
 const QDateTime kWhen(QDate(2026, 12, 26), QTime(23, 52, 7));
 const QStringList kSuffixes = {"-journal", "-wal"};
 
-TEST_P(SetFileAside, RenamesBesideItselfWithItsCompanionsAndOverwritesNothing) {
+// set_file_aside moves the file and its companions; copy_file_aside copies them under the same
+// names and leaves them in place.
+TEST_P(SetFileAside, RenamesOrCopiesBesideItselfWithItsCompanionsAndOverwritesNothing) {
     const AsideCase& c = GetParam();
-    QTemporaryDir dir;
-    const QString file = dir.filePath("data.db");
-    const QByteArray bytes("damaged\0bytes\xff", 14);
-    ASSERT_TRUE(write_bytes(file, bytes));
-    for (const auto& [name, content] : c.present) ASSERT_TRUE(write_bytes(dir.filePath(name), content));
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy_file_aside" : "set_file_aside");
+        QTemporaryDir dir;
+        const QString file = dir.filePath("data.db");
+        const QByteArray bytes("damaged\0bytes\xff", 14);
+        ASSERT_TRUE(write_bytes(file, bytes));
+        ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        for (const auto& [name, content] : c.present) ASSERT_TRUE(write_bytes(dir.filePath(name), content));
 
-    const QString aside = set_file_aside(file, "damaged", kWhen, kSuffixes);
+        const QString aside =
+            copy ? copy_file_aside(file, "damaged", kWhen, kSuffixes) : set_file_aside(file, "damaged", kWhen, kSuffixes);
 
-    EXPECT_EQ(aside, dir.filePath(c.expected));
-    EXPECT_EQ(read(aside), bytes);
-    EXPECT_FALSE(QFileInfo::exists(file));
-    for (const auto& [name, content] : c.present) {
-        if (name.startsWith("data.db-")) {  // a companion goes along, under the new name
-            const QString suffix = name.mid(QString("data.db").size());
-            EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
-            EXPECT_EQ(read(aside + suffix), content) << name.toStdString();
-        } else {  // anything else stays as it was
-            EXPECT_EQ(read(dir.filePath(name)), content) << name.toStdString();
+        EXPECT_EQ(aside, dir.filePath(c.expected));
+        EXPECT_EQ(read(aside), bytes);
+        EXPECT_EQ(QFileInfo(aside).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
+        EXPECT_EQ(QFileInfo::exists(file), copy);
+        if (copy) {
+            EXPECT_EQ(read(file), bytes);
+        }
+        for (const auto& [name, content] : c.present) {
+            if (name.startsWith("data.db-")) {  // a companion goes along, under the new name
+                const QString suffix = name.mid(QString("data.db").size());
+                EXPECT_EQ(QFileInfo::exists(dir.filePath(name)), copy) << name.toStdString();
+                EXPECT_EQ(read(aside + suffix), content) << name.toStdString();
+            } else {  // anything else stays as it was
+                EXPECT_EQ(read(dir.filePath(name)), content) << name.toStdString();
+            }
         }
     }
 }
@@ -241,8 +253,21 @@ TEST(SetFileAsideFailure, AFolderThatCannotBeWrittenThrowsAndChangesNothing) {
     const test::ReadOnlyFolder read_only(dir.path());
     ASSERT_TRUE(read_only.refuses_writes());
     EXPECT_THROW(set_file_aside(file, "damaged", kWhen, kSuffixes), SetAsideError);
+    EXPECT_THROW(copy_file_aside(file, "damaged", kWhen, kSuffixes), SetAsideError);
     EXPECT_EQ(read(file), "bytes");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"data.db"});
+}
+
+// A companion that cannot be copied takes back the copies made before it.
+TEST(SetFileAsideFailure, ACompanionThatCannotBeCopiedLeavesNoCopy) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("data.db");
+    ASSERT_TRUE(write_bytes(file, "bytes"));
+    ASSERT_TRUE(write_bytes(file + "-journal", "journal"));
+    ASSERT_TRUE(QDir().mkpath(file + "-wal"));  // no file to copy
+    EXPECT_THROW(copy_file_aside(file, "damaged", kWhen, kSuffixes), SetAsideError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              (QStringList{"data.db", "data.db-journal", "data.db-wal"}));
 }
 
 }  // namespace

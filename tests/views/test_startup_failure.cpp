@@ -18,6 +18,9 @@
 #include <optional>
 #include <functional>
 #include <random>
+#include <cstring>
+#include <QSqlError>
+#include <QtEndian>
 
 #include "appcode/main_app_init.h"
 #include "appcode/utils/clickers/modules.h"
@@ -66,6 +69,7 @@ struct FailedStart {
     bool message_fits = false;  // the wrapped reason needs no more height than its label has
     int failure_windows = 0;
     bool hub_shown = false;     // the start went on to the program's own window
+    std::vector<QString> notices;  // the error boxes over it by then
     bool window_gone = false;
 };
 
@@ -85,9 +89,14 @@ FailedStart run_failing_start(QSize size, const QString& user_dir,
         shown = &window;
         Clock::instance().schedule_once(
             [&] {
+                if (window.objectName() == "main_root") {
+                    r.hub_shown = true;
+                    for (ErrorsBox* notice : window.findChildren<ErrorsBox*>()) r.notices.push_back(notice->message());
+                    window.close();
+                    return;
+                }
                 auto* box = window.findChild<ErrorsBox*>();
                 if (!box) {
-                    r.hub_shown = window.objectName() == "main_root";
                     window.close();
                     return;
                 }
@@ -126,6 +135,13 @@ Button* answer(ErrorsBox& box, const QString& caption) {
 // The files of folder whose names start with prefix, sorted.
 QStringList files_starting(const QString& folder, const QString& prefix) {
     return QDir(folder).entryList({prefix + "*"}, QDir::Files, QDir::Name);
+}
+
+// A new folder of the sandbox named name, for one start's files.
+QString made_folder(const QString& name) {
+    const QString dir = test::sandbox_dir() + "/" + name;
+    QDir().mkpath(dir);
+    return dir;
 }
 
 using test::ReadOnlyFolder;
@@ -231,6 +247,35 @@ int songs_in(const QString& db_file) {
     return songs;
 }
 
+// The root page of table in the database file, as its schema gives it; 0 when it cannot be read.
+int root_page(const QString& db_file, const QString& table) {
+    int page = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "root_page");
+        db.setDatabaseName(db_file);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QSqlQuery q(db);
+        if (db.open() && q.prepare("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?")) {
+            q.addBindValue(table);
+            if (q.exec() && q.next()) page = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase("root_page");
+    return page;
+}
+
+// Overwrites the root page of table (4096 bytes a page) with random bytes. The playlists are read
+// by no stage of the start, so only a check of the whole file finds this.
+void overwrite_root_page(const QString& db_file, const QString& table) {
+    const int page = root_page(db_file, table);
+    ASSERT_GT(page, 1) << table.toStdString();
+    QFile file(db_file);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GE(file.size(), qint64(page) * 4096);
+    file.seek(qint64(page - 1) * 4096);
+    file.write(random_bytes(4096, 11));
+}
+
 struct StartEmptyCase {
     const char* name;
     std::function<void(const QString& folder)> damage;  // damages the database file in folder
@@ -244,8 +289,7 @@ class StartEmpty : public ::testing::TestWithParam<StartEmptyCase> {};
 // program comes up over a new, empty library; the reason was printed as for a plain close.
 TEST_P(StartEmpty, SetsTheDamagedFileAsideAndStartsWithAnEmptyLibrary) {
     const StartEmptyCase& c = GetParam();
-    const QString dir = test::sandbox_dir() + "/start-empty-" + c.name;
-    QDir().mkpath(dir);
+    const QString dir = made_folder(QString("start-empty-") + c.name);
     const QString db = dir + "/rytmovex.db";
     c.damage(dir);
     if (HasFatalFailure()) return;
@@ -297,14 +341,19 @@ INSTANTIATE_TEST_SUITE_P(
                            file.seek(4096);  // page 2: the settings table, read first
                            file.write(random_bytes(4096, 7));
                        },
+                       "database disk image is malformed"},
+        StartEmptyCase{"page_the_start_does_not_read",
+                       [](const QString& d) {
+                           make_real_database(d);
+                           overwrite_root_page(d + "/rytmovex.db", "playlist");
+                       },
                        "database disk image is malformed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged file in a folder that cannot be written cannot be set aside: the window says so, names
 // the file and offers only closing; nothing has changed.
 TEST(StartupFailure, ADamagedFileThatCannotBeSetAsideIsShownAndLeftAsItWas) {
-    const QString dir = test::sandbox_dir() + "/start-empty-read-only";
-    QDir().mkpath(dir);
+    const QString dir = made_folder("start-empty-read-only");
     const QString db = dir + "/rytmovex.db";
     ASSERT_TRUE(write_file(db, kNotes));
     const ReadOnlyFolder read_only(dir);
@@ -328,6 +377,28 @@ TEST(StartupFailure, ADamagedFileThatCannotBeSetAsideIsShownAndLeftAsItWas) {
     EXPECT_EQ(files_starting(dir, "rytmovex.db"), QStringList{"rytmovex.db"});
 }
 
+// A journal beside the database in a folder that cannot be written: no copy can be made, so the
+// start stops before the journal is played back, says why, names the file and offers only closing.
+TEST(StartupFailure, AJournalThatCannotBeCopiedStopsTheStartBeforeItIsPlayedBack) {
+    const QString dir = made_folder("journal-read-only");
+    const QString db = dir + "/rytmovex.db";
+    ASSERT_TRUE(write_file(db, kNotes));
+    ASSERT_TRUE(write_file(db + "-journal", kNotes));
+    const ReadOnlyFolder read_only(dir);
+    ASSERT_TRUE(read_only.refuses_writes());
+    const FailedStart r = run_failing_start({480, 320}, dir, [](QWidget&, ErrorsBox& box) {
+        QTest::mousePress(box.ok_button(), Qt::LeftButton);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.hub_shown);
+    EXPECT_TRUE(r.message.startsWith(" - The database and its journal could not be copied before recovery: "))
+        << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains("Database file - " + db)) << r.message.toStdString();
+    EXPECT_EQ(r.answers, std::vector<QString>{"OK"});
+    EXPECT_EQ(read_file(db + "-journal"), kNotes);
+    EXPECT_EQ(files_starting(dir, "rytmovex.db"), (QStringList{"rytmovex.db", "rytmovex.db-journal"}));
+}
+
 // A data folder that cannot be written: only closing, the folder named.
 TEST(StartupFailure, AFolderThatCannotBeWrittenIsNamedAndOnlyClosingIsOffered) {
     const QString dir = test::sandbox_dir() + "/read-only-folder";
@@ -345,8 +416,7 @@ TEST(StartupFailure, AFolderThatCannotBeWrittenIsNamedAndOnlyClosingIsOffered) {
 
 // A close request of the window (what SIGTERM and SIGINT make) ends the wait the same way.
 TEST(StartupFailure, ClosingTheWindowEndsWithStatusOne) {
-    const QString dir = test::sandbox_dir() + "/window-closed";
-    QDir().mkpath(dir);
+    const QString dir = made_folder("window-closed");
     ASSERT_TRUE(write_file(dir + "/rytmovex.db", kNotes));
     const FailedStart r = run_failing_start({800, 360}, dir, [](QWidget&, ErrorsBox&) {
         MainApp::get_running_app()->main_root->close();
@@ -354,6 +424,217 @@ TEST(StartupFailure, ClosingTheWindowEndsWithStatusOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.window_gone);
     EXPECT_EQ(r.title, "Errors");
+}
+
+// ---- a journal beside the database at the start ---------------------------------------------------
+
+// A real database made by a start of the program in folder, with songs songs ("Song 1" ... at
+// tempi 100 ...) and one playlist of them.
+void make_library(const QString& folder, int songs) {
+    make_real_database(folder);
+    if (::testing::Test::HasFatalFailure()) return;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "library_fill");
+        db.setDatabaseName(folder + "/rytmovex.db");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(db.transaction());
+        ASSERT_TRUE(q.prepare("INSERT INTO song (name, is_cover, favorite, tempo_normal, tempo_concert, count_to, "
+                              "division, click_order, cdate, mdate) VALUES (?, 0, 0, ?, ?, 4, 4, '[2,1,1,1]', "
+                              "'2024-01-01 10:00:00', '2024-01-01 10:00:00')"));
+        for (int i = 1; i <= songs; ++i) {
+            q.addBindValue(QString("Song %1 with a name long enough to fill the pages").arg(i));
+            q.addBindValue(100 + i % 100);
+            q.addBindValue(110 + i % 100);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(q.exec("INSERT INTO playlist (name, description, image, song_order) "
+                           "VALUES ('Gig', '', X'', '[1,2,3]')"));
+        ASSERT_TRUE(db.commit());
+    }
+    QSqlDatabase::removeDatabase("library_fill");
+}
+
+// The library of the database file as text (every song's name and tempi, the playlists' names),
+// read without touching it; empty when it cannot be read. A file with a journal beside it is
+// first copied alone, so no journal is played back into it.
+QString library_of(const QString& db_file) {
+    QTemporaryDir scratch;
+    const QString alone = scratch.path() + "/alone.db";
+    if (!QFile::copy(db_file, alone)) return {};
+    QString text;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "library_read");
+        db.setDatabaseName(alone);
+        QSqlQuery q(db);
+        if (db.open() && q.exec("SELECT name, tempo_normal, tempo_concert FROM song ORDER BY id"))
+            while (q.next()) text += q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString() + "\n";
+        if (q.exec("SELECT name FROM playlist ORDER BY id"))
+            while (q.next()) text += "playlist " + q.value(0).toString() + "\n";
+    }
+    QSqlDatabase::removeDatabase("library_read");
+    return text;
+}
+
+// A rollback journal of its header alone: no page records, and the database as it was before the
+// write `pages` pages long. What the engine truncates the file to when it plays it back.
+QByteArray journal_header(quint32 pages) {
+    QByteArray header(512, '\0');
+    const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::memcpy(header.data(), magic, sizeof magic);
+    auto put = [&](int at, quint32 v) { qToBigEndian(v, header.data() + at); };
+    put(8, 0);         // page records
+    put(12, 0x5eed);   // checksum nonce
+    put(16, pages);    // the database's size before the write
+    put(20, 512);      // sector size
+    put(24, 4096);     // page size
+    return header;
+}
+
+// The journal that the writer of another database leaves when it is killed in its transaction.
+QByteArray foreign_journal(const QString& scratch) {
+    const QString other = scratch + "/other.db";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other_db");
+        db.setDatabaseName(other);
+        db.open();
+        QSqlQuery q(db);
+        q.exec("CREATE TABLE notes (body TEXT)");
+        q.exec("INSERT INTO notes SELECT hex(randomblob(500)) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+               "SELECT n + 1 FROM c WHERE n < 40) SELECT n FROM c)");
+    }
+    QSqlDatabase::removeDatabase("other_db");
+    QProcess writer;
+    writer.start(RVX_INTERRUPTED_WRITE, {other, "UPDATE notes SET body = 'x'"});
+    writer.waitForFinished(30000);
+    return read_file(other + "-journal");
+}
+
+struct JournalCase {
+    const char* name;
+    // The journal to lay beside the library (scratch: a folder for its making).
+    std::function<QByteArray(const QString& scratch)> journal;
+    bool damaged;  // what the engine makes of the file is damaged: the window of a damaged file
+};
+void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
+
+class JournalAtStart : public ::testing::TestWithParam<JournalCase> {};
+
+// Before the engine plays a journal back, the database and the journal are copied aside as they
+// are (never over a file), and the copies are named: on standard output, then over the program's
+// window, or in the window of a damaged file when that is what the playback made. The library
+// survives in the copy whatever the journal held.
+TEST_P(JournalAtStart, CopiesTheFilesAsTheyWereAndNamesTheCopies) {
+    const JournalCase& c = GetParam();
+    const QString dir = made_folder(QString("journal-") + c.name);
+    const QString db = dir + "/rytmovex.db";
+    make_library(dir, 400);
+    if (HasFatalFailure()) return;
+    const QString library = library_of(db);
+    ASSERT_TRUE(library.contains("Song 400 with")) << library.toStdString();
+    QTemporaryDir scratch;
+    const QByteArray journal = c.journal(scratch.path());
+    ASSERT_FALSE(journal.isEmpty());
+    ASSERT_TRUE(write_file(db + "-journal", journal));
+    const QByteArray database = read_file(db);
+
+    ClickerModules::ScopedFolder modules(RVX_FAKE_CLICKER_DIR);
+    FailedStart r;
+    std::string said;
+    {
+        test::StdoutCapture out;
+        test::StderrCapture err;
+        r = run_failing_start({480, 320}, dir, [](QWidget&, ErrorsBox& box) {
+            if (Button* start = answer(box, "Start empty")) QTest::mouseClick(start, Qt::LeftButton);
+            else QTest::mousePress(box.ok_button(), Qt::LeftButton);
+        });
+        said = out.text();
+    }
+
+    const QStringList copies = files_starting(dir, "rytmovex.db.before-recovery-");
+    ASSERT_EQ(copies.size(), 2) << files_starting(dir, "rytmovex.db").join(' ').toStdString();
+    const QString copy = dir + "/" + copies[0];
+    EXPECT_TRUE(QRegularExpression("^rytmovex\\.db\\.before-recovery-\\d{8}-\\d{6}$").match(copies[0]).hasMatch())
+        << copies[0].toStdString();
+    EXPECT_EQ(copies[1], copies[0] + "-journal");
+    EXPECT_EQ(read_file(copy), database);
+    EXPECT_EQ(read_file(copy + "-journal"), journal);
+    EXPECT_EQ(library_of(copy), library);
+    const QString named = copy + ", " + copy + "-journal";  // printed with their folder, shown by name
+    const QString shown = copies[0] + ", " + copies[1];
+    EXPECT_NE(said.find("journal found beside the database; the files as they were are kept as " + named.toStdString()),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(QFileInfo::exists(db + "-journal"));  // the engine played it back
+    EXPECT_TRUE(r.hub_shown);
+    EXPECT_EQ(r.status, 0);
+    if (c.damaged) {
+        // Named in the window of the damaged file, whose "Start empty" then set that file aside.
+        EXPECT_EQ(r.failure_windows, 1);
+        EXPECT_TRUE(r.message.startsWith(" - database disk image is malformed")) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains("Kept before recovery - " + shown)) << r.message.toStdString();
+        EXPECT_TRUE(r.message_fits) << r.message.toStdString();
+        EXPECT_EQ(files_starting(dir, "rytmovex.db.damaged-").size(), 1u);
+        EXPECT_TRUE(r.notices.empty());
+    } else {
+        EXPECT_EQ(r.failure_windows, 0);
+        ASSERT_EQ(r.notices.size(), 1u);
+        EXPECT_TRUE(r.notices[0].startsWith(" - A write was cut off and has been undone at the start."))
+            << r.notices[0].toStdString();
+        EXPECT_TRUE(r.notices[0].contains("are kept beside it: " + shown)) << r.notices[0].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournalAtStart,
+    ::testing::Values(
+        // The engine empties the file: the library is only in the copy now, and the user is told.
+        JournalCase{"says_the_database_was_empty", [](const QString&) { return journal_header(0); }, false},
+        // The engine cuts the file down to two pages.
+        JournalCase{"damaged_size", [](const QString&) { return journal_header(2); }, true},
+        // Another database's pages are written over the library.
+        JournalCase{"foreign", [](const QString& scratch) { return foreign_journal(scratch); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A writer of the library killed inside its transaction (SIGKILL after the engine wrote changed
+// pages into the file): the next start rolls its journal back, and the library is as before.
+TEST(JournalAtStartOfAnInterruptedWrite, RollsBackToTheLibraryAsBeforeTheWrite) {
+    const QString dir = made_folder("journal-interrupted-write");
+    const QString db = dir + "/rytmovex.db";
+    make_library(dir, 400);
+    if (HasFatalFailure()) return;
+    const QString library = library_of(db);
+    const QByteArray before = read_file(db);
+
+    QProcess writer;
+    writer.start(RVX_INTERRUPTED_WRITE,
+                 {db, "UPDATE song SET tempo_normal = 33, name = name || ' changed'; DELETE FROM playlist; "
+                      "INSERT INTO song (name, is_cover, favorite, tempo_normal, tempo_concert, click_order, cdate, "
+                      "mdate) SELECT 'new ' || n, 0, 0, 90, 90, '[]', '2024-01-01', '2024-01-01' FROM (WITH "
+                      "RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 300) SELECT n FROM c)"});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
+    const QByteArray half_written = read_file(db);
+    const QByteArray journal = read_file(db + "-journal");
+    ASSERT_FALSE(journal.isEmpty());
+    ASSERT_NE(half_written, before);  // the killed write had reached the file
+
+    ClickerModules::ScopedFolder modules(RVX_FAKE_CLICKER_DIR);
+    FailedStart r;
+    {
+        test::StdoutCapture out;
+        r = run_failing_start({800, 360}, dir, [](QWidget&, ErrorsBox& box) { QTest::mousePress(box.ok_button(), Qt::LeftButton); });
+    }
+    EXPECT_TRUE(r.hub_shown);
+    EXPECT_EQ(r.failure_windows, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(library_of(db), library);
+    EXPECT_FALSE(QFileInfo::exists(db + "-journal"));
+    const QStringList copies = files_starting(dir, "rytmovex.db.before-recovery-");
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(read_file(dir + "/" + copies[0]), half_written);
+    EXPECT_EQ(read_file(dir + "/" + copies[1]), journal);
+    EXPECT_EQ(r.notices.size(), 1u);
 }
 
 // ---- the program ---------------------------------------------------------------------------------
@@ -458,6 +739,13 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_GE(file.size(), 3 * 4096);
                        file.seek(4096);  // page 2: the settings table, read first
                        file.write(random_bytes(4096, 7));
+                   },
+                   "/main/rytmovex.db", "database disk image is malformed"},
+        DamageCase{"page_the_start_does_not_read",
+                   [](ProgramRun& u, const QString&) {
+                       u.run();
+                       ASSERT_EQ(u.status, 0) << u.err.toStdString();
+                       overwrite_root_page(u.db(), "playlist");
                    },
                    "/main/rytmovex.db", "database disk image is malformed"},
         DamageCase{"file_in_place_of_the_folder",

@@ -16,9 +16,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -42,6 +46,7 @@
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/clock.h"
 #include "appcode/utils/footswitch/base.h"
+#include "appcode/utils/application.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/network/request.h"
@@ -94,12 +99,14 @@ using Arrange = std::function<void(MainApp& app, QWidget& window)>;
 // whole_screen of the screen where the window stands (the kiosk's on-screen keyboard is a window of
 // its own). RVX_SCREENSHOT_LANG=PL (a language code) switches the program to that language first.
 QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& database = {},
-                     bool whole_screen = false, const Arrange& before_grab = {}) {
+                     bool whole_screen = false, const Arrange& before_grab = {}, const QByteArray& journal = {}) {
     QTemporaryDir home;
-    if (!database.isEmpty()) {
-        QFile file(home.filePath("rytmovex.db"));
-        if (file.open(QIODevice::WriteOnly)) file.write(database);
-    }
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(home.filePath(name));
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    };
+    if (!database.isEmpty()) write("rytmovex.db", database);
+    if (!journal.isEmpty()) write("rytmovex.db-journal", journal);
     MainApp app;
     install_application_shell(app);
     app.device = size.width() < 800 ? "raspberry" : "linux";
@@ -124,6 +131,35 @@ QImage shoot_program(QSize size, const Arrange& arrange = {}, const QByteArray& 
             0, &window);
     });
     return image;
+}
+
+// A database file of ten pages: an empty schema but for one table of filler rows.
+QByteArray ten_page_database() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("filler.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "screenshot_filler");
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec("CREATE TABLE filler (body BLOB)");
+        for (int i = 0; i < 8; ++i) q.exec("INSERT INTO filler VALUES (zeroblob(4000))");
+    }
+    QSqlDatabase::removeDatabase("screenshot_filler");
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The header of a rollback journal without page records that gives the database's size before the
+// write as pages: what the engine truncates the file to when it plays it back.
+QByteArray journal_header(quint32 pages) {
+    QByteArray header(512, '\0');
+    const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::copy(std::begin(magic), std::end(magic), header.begin());
+    qToBigEndian(pages, header.data() + 16);
+    qToBigEndian(quint32(512), header.data() + 20);
+    qToBigEndian(quint32(4096), header.data() + 24);
+    return header;
 }
 
 // The metronome tab playing, on its first beat.
@@ -643,6 +679,11 @@ const std::vector<ScreenShot>& screens() {
              ClickerModules::ScopedFolder folder(empty.path());
              return shoot_program(s);
          }},
+        // A journal beside the database at the start: played back, it empties the file (the copies
+        // kept before are named over the hub) or cuts it down to two pages (named in the window of
+        // the damaged file).
+        {"journal_played_back", [](QSize s) { return shoot_program(s, {}, ten_page_database(), false, {}, journal_header(0)); }},
+        {"journal_damaged", [](QSize s) { return shoot_program(s, {}, ten_page_database(), false, {}, journal_header(2)); }},
         {"partners", [](QSize s) { return shoot_program(s, open_partners); }},
         {"backups", [](QSize s) { return shoot_program(s, open_backups); }},
         {"login", [](QSize s) { return shoot_program(s, [](MainApp& a, QWidget& w) { open_login(a, w, false); }); }},
@@ -768,7 +809,7 @@ const std::vector<ScreenShot>& screens() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication qapp(argc, argv);
+    Application qapp(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front().startsWith('-')) {
         QString names;
