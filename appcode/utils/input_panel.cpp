@@ -105,6 +105,7 @@ public:
     explicit Preparation(QWidget* window) : QObject(window), window_(window) { g_preparation = this; }
     ~Preparation() override {
         if (g_preparation == this) g_preparation = nullptr;
+        if (!finished_ && view_) view_->setMask(keyboard_mask_);  // its window went first
     }
     bool is_probe(const QObject* o) const { return o && o == probe_.data(); }
 
@@ -134,15 +135,15 @@ public:
         }
         apply_locales();
         // The keyboard masks its window to its keys itself, at every change of their rectangle,
-        // and the rectangle is known only once the scene is laid out: each time, its mask is kept
-        // for the end and the pixel's put back (Qt's input context tells the keyboard first, then
-        // QInputMethod), before anything is drawn.
+        // and the rectangle is known only once the scene is laid out. Each time, the keyboard's
+        // mask is kept for the end and the pixel set again before anything is drawn (Qt's input
+        // context tells the keyboard first, then QInputMethod).
         const QRect screen = view_->screen() ? view_->screen()->geometry() : QRect(0, 0, 1, 1);
         pixel_ = QRegion(screen.width() - 1, screen.height() - 1, 1, 1);
         keyboard_mask_ = view_->mask();
         view_->setMask(pixel_);
         connect(QGuiApplication::inputMethod(), &QInputMethod::keyboardRectangleChanged, this, [this] {
-            if (!view_ || view_->mask() == pixel_) return;
+            if (finished_ || !view_ || view_->mask() == pixel_) return;
             keyboard_mask_ = view_->mask();
             view_->setMask(pixel_);
         });
@@ -165,6 +166,7 @@ public:
             if (previous_focus_) previous_focus_->setFocus(Qt::OtherFocusReason);
             else probe_->clearFocus();
         }
+        disconnect(QGuiApplication::inputMethod(), nullptr, this, nullptr);
         if (view_) view_->setMask(keyboard_mask_);
         delete probe_.data();
         deleteLater();
