@@ -28,10 +28,8 @@ public:
 
 // The keyboard's scene, shown or not.
 QObject* keyboard_scene() {
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (QByteArray(w->metaObject()->className()) == "QtVirtualKeyboard::InputView")
-            return w->property("contentItem").value<QObject*>();
-    return nullptr;
+    QWindow* view = loaded_keyboard_window();
+    return view ? view->property("contentItem").value<QObject*>() : nullptr;
 }
 
 // The scene's object of QML type type_prefix ("Keyboard", "AlternativeKeys"), else nullptr.
@@ -57,6 +55,12 @@ void touch(QWindow* view, Finger finger, QPointF at) {
 }
 
 }  // namespace
+
+QWindow* loaded_keyboard_window() {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (QByteArray(w->metaObject()->className()) == "QtVirtualKeyboard::InputView") return w;
+    return nullptr;
+}
 
 QWindow* keyboard_window() {
     for (QWindow* w : QGuiApplication::topLevelWindows())

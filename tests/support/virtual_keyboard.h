@@ -14,6 +14,8 @@ namespace rvx::test {
 
 // The keyboard's window while it is shown, else nullptr.
 QWindow* keyboard_window();
+// The keyboard's window, shown or not; nullptr before the keyboard is loaded.
+QWindow* loaded_keyboard_window();
 // The keys on show, laid out.
 std::vector<QObject*> visible_keys();
 // The key on show with key code key (and display_text, when given), else nullptr.

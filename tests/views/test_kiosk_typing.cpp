@@ -39,13 +39,6 @@ using namespace rvx::test;
 
 namespace {
 
-// The keyboard's window, shown or not (nullptr before it is loaded).
-QWindow* loaded_keyboard() {
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (QByteArray(w->metaObject()->className()) == "QtVirtualKeyboard::InputView") return w;
-    return nullptr;
-}
-
 // The program, started on the kiosk with its language left at Polish. One window for the whole
 // program, as the kiosk has (a later window would cover the keyboard's).
 class KioskTyping : public ::testing::Test {
@@ -132,7 +125,7 @@ std::string keyboard_choice() { return keyboard_locales().join(' ').toStdString(
 
 TEST_F(KioskTyping, KeyboardIsPreparedAfterTheFirstFrameInTheProgramsLanguage) {
     wait_for_preparation();
-    QWindow* view = loaded_keyboard();
+    QWindow* view = loaded_keyboard_window();
     ASSERT_NE(view, nullptr) << "the keyboard was not loaded after the first frame";
     EXPECT_FALSE(view->isVisible());
     EXPECT_FALSE(QGuiApplication::inputMethod()->isVisible());
@@ -144,8 +137,8 @@ TEST_F(KioskTyping, KeyboardIsPreparedAfterTheFirstFrameInTheProgramsLanguage) {
 
 // A tap on an input while the keyboard is being prepared gets it at once, unmasked.
 TEST_F(KioskTyping, InputTappedDuringThePreparationGetsItsKeyboard) {
-    ASSERT_TRUE(wait_until([] { return input_panel_preparing() && loaded_keyboard(); }));
-    EXPECT_EQ(loaded_keyboard()->mask().boundingRect().size(), QSize(1, 1));  // drawn where nobody sees it
+    ASSERT_TRUE(wait_until([] { return input_panel_preparing() && loaded_keyboard_window(); }));
+    EXPECT_EQ(loaded_keyboard_window()->mask().boundingRect().size(), QSize(1, 1));  // drawn where nobody sees it
     QPointer<PopupLoginForm> login = open_login_popup("Online account", root);
     login->username_input()->setFocus(Qt::MouseFocusReason);  // what the tap gives first
     EXPECT_FALSE(input_panel_preparing());
