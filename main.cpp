@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     const int status = app.run([&](QWidget& window) {
         window.setWindowIcon(window_icon(app.icon));
         apply_window_setup(window, startup.window);
+        if (startup.keyboard_mode == "systemandmulti") prepare_input_panel_after_first_paint(&window);
     });
     release_input_panel_windows();
     return status;

@@ -28,6 +28,7 @@
 #include "appcode/utils/file_tools.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/footswitch/init_footswitch.h"
+#include "appcode/utils/input_panel.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
@@ -488,6 +489,7 @@ void ApplicationShell::init_translations(const std::string& requested) {
     app_.settings["lang"] = lang;
     if (Trans::kv_translations.empty()) Trans::kv_translations = kv_translation_ids();
     app_.set_trans(Trans::translation_table());
+    set_input_panel_language(lang);
     reset_all_labels();
 }
 

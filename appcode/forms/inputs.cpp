@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <limits>
 
+#include "appcode/utils/input_panel.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/metrics.h"
 
@@ -124,15 +125,19 @@ void FormLineInput::set_text(const QString& text) {
 
 FormNumberInput::FormNumberInput(const QString& name, QWidget* parent)
     : FormLineInput(name, InsertionRules{max_chars_limit, true}, parent) {
-    setInputMethodHints(Qt::ImhDigitsOnly);
+    setInputMethodHints(TEXT_INPUT_HINTS | Qt::ImhDigitsOnly);
 }
 
 FormTextInput::FormTextInput(const QString& name, QWidget* parent)
     : FormLineInput(name, InsertionRules{max_chars_limit, false}, parent) {
-    setInputMethodHints(Qt::ImhNoPredictiveText);
+    setInputMethodHints(TEXT_INPUT_HINTS);
 }
 
-void FormTextInput::set_password(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+void FormTextInput::set_password(bool on) {
+    setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+    // Qt's echo mode sets hints of its own, and takes them all back for a normal input.
+    setInputMethodHints(on ? SECRET_INPUT_HINTS : TEXT_INPUT_HINTS);
+}
 
 // --- FormCheckboxInput ---
 

@@ -80,7 +80,8 @@ private:
 
 // The single-line text inputs of the forms: Qt's own line edit with the insertion filter.
 // Taking the focus, however it comes, asks for the on-screen keyboard (where the platform has one:
-// the kiosk's Qt virtual keyboard); Enter takes the focus away.
+// the kiosk's Qt virtual keyboard), which neither capitalises nor suggests words in them
+// (TEXT_INPUT_HINTS); Enter takes the focus away.
 class FormLineInput : public QLineEdit, public FormInput {
     Q_OBJECT
 public:
@@ -122,7 +123,7 @@ public:
     explicit FormNumberInput(const QString& name = QStringLiteral("xxx"), QWidget* parent = nullptr);
 };
 
-// Any characters, up to 64; no word suggestions on the on-screen keyboard.
+// Any characters, up to 64.
 class FormTextInput : public FormLineInput {
     Q_OBJECT
 public:
@@ -131,7 +132,8 @@ public:
 
     explicit FormTextInput(const QString& name = QStringLiteral("xxx"), QWidget* parent = nullptr);
 
-    // A secret (the login's password): the text is shown masked.
+    // A secret (the login's password): the text is shown masked, and the keyboard is told it is
+    // hidden and sensitive (SECRET_INPUT_HINTS).
     bool password() const { return echoMode() == QLineEdit::Password; }
     void set_password(bool on);
 };

@@ -17,7 +17,7 @@ public:
     virtual std::string default_locale() = 0;                 // Android default locale, e.g. "pl_PL"
     virtual double display_density() = 0;                     // Android logical density
     virtual void run_on_ui_thread(std::function<void()> fn) = 0;  // Android UI thread
-    virtual bool open_url(const QString& url) = 0;            // system browser or store page
+    virtual bool open_url(const QString& url) = 0;            // system browser or store page; false: not opened
     // The platform's short name: "android", "ios", "macosx", "win" or "linux".
     virtual std::string platform_name() { return build_platform_name(); }
     static std::string build_platform_name();  // the platform this program was built for
@@ -37,11 +37,12 @@ public:
     bool open_url(const QString& url) override;
 };
 
-// Records every call; never opens anything.
+// Records every call; never opens anything. open_url answers opens_urls (false: no browser).
 class RecordingPlatform : public Platform {
 public:
     std::vector<std::string> calls;
     std::vector<QString> opened_urls;
+    bool opens_urls = true;
     std::string locale = "en_US";
     double density = 1.0;
     std::string name = "linux";
@@ -62,7 +63,7 @@ public:
     bool open_url(const QString& url) override {
         calls.push_back("open_url");
         opened_urls.push_back(url);
-        return true;
+        return opens_urls;
     }
     std::string platform_name() override { return name; }
 };

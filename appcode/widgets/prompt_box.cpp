@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -298,6 +299,40 @@ ErrorsBoxMainScreen::ErrorsBoxMainScreen(const QString& text, const Json& errors
     set_dim_color(QColor::fromRgbF(0, 0, 0, 1 - 0.2 * 0.2));
     ok_button_->setObjectName("close_error_main_button");
 }
+
+// --- LinkNotOpenedBox ---
+
+LinkNotOpenedBox::LinkNotOpenedBox(const QString& address, QWidget* parent) : PromptBox(parent) {
+    set_panel_size(0.8);
+    title_ = add_title(QString());
+    title_->bind_text(N_("No web browser"), TextLookup::catalogue);
+    message_ = add_message(QString());
+    message_->setObjectName("link_not_opened_message");
+    message_->bind_text(N_("Open this address in a web browser:"), TextLookup::catalogue);
+    message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    address_ = new QLabel(address, panel());
+    address_->setObjectName("link_not_opened_address");
+    address_->setTextFormat(Qt::PlainText);
+    address_->setWordWrap(true);
+    address_->setAlignment(Qt::AlignCenter);
+    address_->setFont(TextStyle{.font_size = dp(18), .bold = true}.font(address_->font()));
+    QPalette palette = address_->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgbF(0.5, 0.5, 1, 1));
+    address_->setPalette(palette);
+    const MainApp* app = MainApp::get_running_app();
+    const std::string device = app ? app->device : std::string();
+    if (device == "linux" || device == "windows" || device == "macos")
+        address_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column()->addWidget(address_);
+
+    QHBoxLayout* row = add_button_row();
+    ok_button_ = add_answer(new Button, {}, Acts::on_press, row);
+    ok_button_->bind_text(N_("OK"), TextLookup::catalogue);
+    ok_button_->setObjectName("link_not_opened_ok_button");
+}
+
+QString LinkNotOpenedBox::address() const { return address_->text(); }
 
 // --- PromptPopup ---
 

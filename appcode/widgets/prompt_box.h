@@ -11,6 +11,7 @@
 
 class QBoxLayout;
 class QHBoxLayout;
+class QLabel;
 class QWidget;
 
 namespace rvx {
@@ -167,6 +168,27 @@ class ErrorsBoxMainScreen : public ErrorsBox {
 public:
     explicit ErrorsBoxMainScreen(const QString& text = QString(), const Json& errors = Json::object(),
                                  QWidget* parent = nullptr);
+};
+
+// Tells where a link leads when no web browser could open it: a title, the request to open the
+// address in a browser, the address itself as plain text (selectable with the mouse and the keys
+// on the desktop kinds, to copy it) and OK.
+class LinkNotOpenedBox : public PromptBox {
+    Q_OBJECT
+public:
+    explicit LinkNotOpenedBox(const QString& address, QWidget* parent = nullptr);
+
+    QString address() const;
+    Label* title_label() const { return title_; }
+    Label* message_label() const { return message_; }
+    QLabel* address_label() const { return address_; }
+    Button* ok_button() const { return ok_button_; }
+
+private:
+    Label* title_;
+    Label* message_;
+    QLabel* address_;
+    Button* ok_button_;
 };
 
 // A small popup window over what it covers: 0.8 x 0.8 of it, a window title that follows the

@@ -15,18 +15,30 @@
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/platform.h"
+#include "appcode/widgets/prompt_box.h"
 
 namespace rvx {
 
-bool open_web_address(const QString& address) {
+bool open_web_address(const QString& address, QWidget* from) {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
         debug_print("refusing to open", address);
         return false;
     }
-    Platform::instance().open_url(url.toString(QUrl::FullyEncoded));
-    return true;
+    if (Platform::instance().open_url(url.toString(QUrl::FullyEncoded))) return true;
+    QWidget* over = from ? from->window() : nullptr;
+    if (!over) {
+        const MainApp* app = MainApp::get_running_app();
+        over = app ? app->main_root.data() : nullptr;
+    }
+    if (!over) {
+        print_warning("cannot open " + url.toDisplayString().toStdString());
+        return false;
+    }
+    auto* box = new LinkNotOpenedBox(url.toDisplayString(), over);
+    box->open(over);
+    return false;
 }
 
 // --- Label ---
@@ -157,7 +169,7 @@ void HyperlinkLabel::reset_label() {
 
 void HyperlinkLabel::on_ref_press(const QString& ref) {
     if (ref == QLatin1String("url")) {
-        open_web_address(url);
+        open_web_address(url, this);
     } else if (ref == QLatin1String("action")) {
         if (custom_action) custom_action();
     }
@@ -257,7 +269,7 @@ void ClickableImageBox::set_source(const QString& source) {
     update();
 }
 
-void ClickableImageBox::open_url() { open_web_address(url_); }
+void ClickableImageBox::open_url() { open_web_address(url_, this); }
 
 void ClickableImageBox::paintEvent(QPaintEvent* e) {
     Button::paintEvent(e);

@@ -18,8 +18,10 @@ class QHBoxLayout;
 namespace rvx {
 
 // Opens address in the system browser through the platform layer, when it is an http or https
-// address with a host; anything else is refused (false) and nothing opens.
-bool open_web_address(const QString& address);
+// address with a host; anything else is refused (false) and nothing opens. When the platform
+// cannot open it (no browser, as on the kiosk), a LinkNotOpenedBox over from's window (else the
+// application's root) tells the user the address instead, and the answer is false.
+bool open_web_address(const QString& address, QWidget* from = nullptr);
 
 // A text label of the toolkit: keeps its text as given (markup or plain) and draws it through the
 // markup converter in its text style, inside its padding, over its background.
@@ -68,7 +70,8 @@ private:
 };
 
 // A markup label whose references act when touched: "url" opens `url` in the browser (http and
-// https only), "action" runs `custom_action`; other references do nothing.
+// https only; without a browser a box tells the address), "action" runs `custom_action`; other
+// references do nothing.
 class HyperlinkLabel : public Label {
     Q_OBJECT
 public:
@@ -125,7 +128,8 @@ private:
     std::vector<Saved> saved_children_;
 };
 
-// A grey tile showing an image (aspect kept, 12 dp padding); releasing it opens `url`.
+// A grey tile showing an image (aspect kept, 12 dp padding); releasing it opens `url` as a
+// HyperlinkLabel's "url" reference does.
 class ClickableImageBox : public Button {
     Q_OBJECT
 public:

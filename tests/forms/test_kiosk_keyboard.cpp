@@ -8,13 +8,10 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QPixmap>
 #include <QPointer>
-#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,87 +19,14 @@
 #include "appcode/forms/inputs.h"
 #include "appcode/forms/popups/popup_login_form.h"
 #include "appcode/forms/popups/songs.h"
-#include "appcode/utils/input_panel.h"
 #include "support/test_support.h"
+#include "support/virtual_keyboard.h"
 #include "widgets/widget_fixture.h"
 
 using namespace rvx;
-using rvx::test::wait_until;
+using namespace rvx::test;
 
 namespace {
-
-// The keyboard's window, while it is shown.
-QWindow* keyboard_window() {
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && QByteArray(w->metaObject()->className()).contains("InputView")) return w;
-    return nullptr;
-}
-
-// The keyboard is a QML scene; its keys are items with `key` (a Qt::Key), `text` and `displayText`.
-std::vector<QObject*> visible_keys() {
-    std::vector<QObject*> keys;
-    QWindow* view = keyboard_window();
-    if (!view) return keys;
-    auto* root = view->property("contentItem").value<QObject*>();
-    if (!root) return keys;
-    for (QObject* o : root->findChildren<QObject*>()) {
-        const QByteArray type = o->metaObject()->className();
-        if (type.contains("Key") && !type.contains("KeyPanel") && o->property("key").isValid() &&
-            o->property("visible").toBool() && o->property("width").toDouble() > 0)
-            keys.push_back(o);
-    }
-    return keys;
-}
-
-QObject* visible_key(int key, const QString& display_text = {}) {
-    for (QObject* k : visible_keys())
-        if (k->property("key").toInt() == key &&
-            (display_text.isEmpty() || k->property("displayText").toString() == display_text))
-            return k;
-    return nullptr;
-}
-
-// A point of a key item in the keyboard window's coordinates (summed up the item parents).
-QPointF in_keyboard_window(QObject* key, QPointF at) {
-    for (QObject* i = key; i; i = i->property("parent").value<QObject*>())
-        at += QPointF(i->property("x").toDouble(), i->property("y").toDouble());
-    return at;
-}
-
-// The top edge of the highest key on the screen: what lies above it is not covered by keys.
-int keys_top() {
-    double top = 1e9;
-    for (QObject* k : visible_keys()) top = std::min(top, in_keyboard_window(k, {}).y());
-    QWindow* view = keyboard_window();
-    return view ? view->mapToGlobal(QPoint(0, static_cast<int>(top))).y() : 0;
-}
-
-// A finger on the key's centre.
-void tap_key(int key, const QString& display_text = {}) {
-    QObject* k = visible_key(key, display_text);
-    ASSERT_NE(k, nullptr) << "no key " << key << " " << display_text.toStdString();
-    const QPointF at =
-        in_keyboard_window(k, {k->property("width").toDouble() / 2, k->property("height").toDouble() / 2});
-    QWindow* view = keyboard_window();
-    QTest::touchEvent(view, rvx::test::touch_device()).press(0, at.toPoint(), view);
-    QTest::qWait(30);
-    QTest::touchEvent(view, rvx::test::touch_device()).release(0, at.toPoint(), view);
-    QTest::qWait(30);
-}
-
-void screenshot(const char* name) {
-    const QString dir = qEnvironmentVariable("RVX_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QTest::qWait(300);  // the key highlight fades
-    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name);
-}
-
-// As the program does after its event loop: the keyboard's windows go while the X connection is open.
-class ReleaseKeyboardAtExit : public ::testing::Environment {
-public:
-    void TearDown() override { release_input_panel_windows(); }
-};
-[[maybe_unused]] auto* const release_at_exit = ::testing::AddGlobalTestEnvironment(new ReleaseKeyboardAtExit);
 
 // One window for the whole program, as the kiosk has: the keyboard's window, made at its first
 // opening, then stays above it (with no window manager a later window would cover it).
@@ -153,20 +77,20 @@ TEST_F(KioskKeyboard, KeysTypeIntoTheFocusedTextInputAndEnterLeavesIt) {
     const QRect panel = keyboard_window()->geometry();
     EXPECT_EQ(panel.bottom(), 319);
 
-    tap_key(Qt::Key_G);  // capital at the start of the field
+    tap_key(Qt::Key_G);  // no capital of its own at the start of the field
     tap_key(Qt::Key_I);
     tap_key(Qt::Key_G);
     tap_key(Qt::Key_Space);
     tap_key(Qt::Key_Context1, "&123");  // the symbol layout holds the digits
     tap_key(Qt::Key_1);
     tap_key(Qt::Key_Context1, "ABC");
-    EXPECT_TRUE(wait_until([&] { return text->text() == "Gig 1"; })) << text->text().toStdString();
-    screenshot("kiosk_keyboard_text.png");
+    EXPECT_TRUE(wait_until([&] { return text->text() == "gig 1"; })) << text->text().toStdString();
+    keyboard_screenshot("kiosk_keyboard_text.png");
 
     tap_key(Qt::Key_Return);
     EXPECT_TRUE(wait_until([&] { return !text->hasFocus(); }));
     EXPECT_TRUE(wait_until([] { return !QGuiApplication::inputMethod()->isVisible() && !keyboard_window(); }));
-    EXPECT_EQ(text->text(), "Gig 1");
+    EXPECT_EQ(text->text(), "gig 1");
 }
 
 TEST_F(KioskKeyboard, NumberInputGetsTheDigitsLayoutAndItsFilter) {
@@ -175,7 +99,7 @@ TEST_F(KioskKeyboard, NumberInputGetsTheDigitsLayoutAndItsFilter) {
     EXPECT_EQ(visible_key(Qt::Key_Q), nullptr);  // no letters
     for (int key : {Qt::Key_1, Qt::Key_2, Qt::Key_0, Qt::Key_5}) tap_key(key);
     EXPECT_TRUE(wait_until([&] { return number->text() == "120"; })) << number->text().toStdString();
-    screenshot("kiosk_keyboard_number.png");
+    keyboard_screenshot("kiosk_keyboard_number.png");
 }
 
 namespace {
@@ -242,7 +166,7 @@ TEST_F(KioskKeyboard, PopupFormsKeepTheInputBeingTypedIntoAboveTheKeyboard) {
         const QString typed = digits ? "120" : "gig";
         EXPECT_TRUE(wait_until([&] { return input->text().compare(typed, Qt::CaseInsensitive) == 0; }))
             << input->text().toStdString();
-        screenshot((std::string("kiosk_keyboard_") + c.name + ".png").c_str());
+        keyboard_screenshot((std::string("kiosk_keyboard_") + c.name + ".png").c_str());
 
         tap_key(Qt::Key_Return);
         EXPECT_TRUE(wait_until([] { return !QGuiApplication::inputMethod()->isVisible() && !keyboard_window(); }));

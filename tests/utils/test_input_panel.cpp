@@ -1,8 +1,10 @@
 // How far a popup's content moves for the on-screen keyboard, on the kiosk's 480 x 320 screen and
-// on a window away from the screen's corner.
+// on a window away from the screen's corner; the keyboard's languages for the program's.
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <QStringList>
+#include <utility>
 
 #include "appcode/utils/input_panel.h"
 
@@ -34,6 +36,19 @@ TEST(InputPanelLift, MovesTheInputAndTheLineUnderItAboveThePanelAndNoFurther) {
          QRect(0, 448, 1024, 320), 108},
     };
     for (const Case& c : cases) EXPECT_EQ(input_panel_lift(c.area, c.keep, c.panel), c.lift) << c.what;
+}
+
+// The keyboard's languages for the program's: its own layout first, the other two after it.
+TEST(InputPanelLocales, ProgramsLanguageFirstThenTheOtherTwo) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"EN", {"en_GB", "pl_PL", "de_DE"}},
+        {"PL", {"pl_PL", "en_GB", "de_DE"}},
+        {"DE", {"de_DE", "en_GB", "pl_PL"}},
+        {"pl", {"en_GB", "pl_PL", "de_DE"}},  // codes are upper case: anything else is English
+        {"", {"en_GB", "pl_PL", "de_DE"}},
+    };
+    for (const auto& [lang, locales] : cases)
+        EXPECT_EQ(input_panel_locales(lang).join(' ').toStdString(), locales.join(' ').toStdString()) << lang;
 }
 
 }  // namespace

@@ -50,6 +50,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/network/request.h"
+#include "appcode/utils/platform.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/concert/concert_tab.h"
 #include "appcode/views/concert/playlist_picker.h"
@@ -58,6 +59,7 @@
 #include "appcode/widgets/flashing_point.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screen_manager.h"
+#include "appcode/views/screens/about_screen.h"
 #include "appcode/views/screens/screen_backups.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/lists.h"
@@ -718,6 +720,15 @@ const std::vector<ScreenShot>& screens() {
                                   }));
          }},
         {"platform", [](QSize s) { return shoot_program(s, open_from_settings("screen_platform")); }},
+        // A link pressed where no browser opens it (the kiosk): the box that tells the address.
+        {"link_not_opened", [](QSize s) {
+             return shoot_program(s, open_from_settings("screen_about", [](QWidget& screen) {
+                                      ScopedRecordingPlatform no_browser;
+                                      no_browser.opens_urls = false;
+                                      if (auto* about = qobject_cast<ScreenAbout*>(&screen))
+                                          about->report_link()->on_ref_press("url");
+                                  }));
+         }},
         // The two guarded tiles with a user logged in.
         {"tile_account_logged_in", [](QSize s) {
              return shoot_program(s, [](MainApp& app, QWidget& window) {
