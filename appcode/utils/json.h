@@ -18,4 +18,5 @@ inline constexpr std::size_t JSON_DEPTH_LIMIT = 256;
 // JSON or nests deeper than JSON_DEPTH_LIMIT. A document that is too deep is refused as the parser
 // reaches the level past the limit, so no deeper value is ever built.
 std::optional<Json> parse_json_limited(std::string_view text);
+
 }  // namespace rvx

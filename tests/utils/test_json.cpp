@@ -56,5 +56,54 @@ TEST(ParseJsonLimited, GivesWhatTheParserGives) {
     EXPECT_EQ(deepest->dump(), nested_arrays(JSON_DEPTH_LIMIT, "5"));
 }
 
+// A repeated key keeps the meaning of nlohmann's own parser: the later value replaces the earlier
+// one in the earlier key's place, in small objects and in large ones alike.
+TEST(ParseJsonLimited, RepeatedKeysAsNlohmannsParserTakesThem) {
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    const std::string cases[] = {
+        R"({"a": 1, "b": 2, "a": 3})",
+        R"({"a": 1, "a": 2, "a": 3})",
+        R"({"a": {"x": 1, "y": 2}, "b": 0, "a": [2]})",
+        R"({"a": [1, {"z": 1, "z": 2}], "b": {"a": 1, "a": {"c": 1}}, "a": null})",
+        R"([{"a": 1, "a": 2}, {"a": 3}, {"b": 1, "a": 4, "b": 5}])",
+        wide + R"("k3": "again", "k39": [], "new": 1, "k0": {"k0": 0, "k0": 1}})",
+        wide + R"("k20": 1, "k20": 2, "k20": 3})",
+    };
+    for (const std::string& text : cases) {
+        const std::optional<Json> parsed = parse_json_limited(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(parsed->dump(), Json::parse(text).dump()) << text;
+    }
+    const std::optional<Json> small = parse_json_limited(cases[0]);
+    EXPECT_EQ(small->dump(), R"({"a":3,"b":2})");
+}
+
+// An object of 60,000 keys, as a large reply may hold: every key once, in the text's order, with
+// the values of keys given again in their first places.
+TEST(ParseJsonLimited, AnObjectOfSixtyThousandKeys) {
+    constexpr int keys = 60000;
+    std::string text = "{";
+    for (int i = 0; i < keys; ++i) text += "\"key" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    for (int i : {0, 29999, keys - 1}) text += "\"key" + std::to_string(i) + "\": \"again\",";
+    text += "\"last\": true}";
+    const std::optional<Json> parsed = parse_json_limited(text);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), std::size_t(keys + 1));
+    int i = 0;
+    for (const auto& [key, value] : parsed->items()) {
+        if (i == keys) {
+            EXPECT_EQ(key, "last");
+            break;
+        }
+        ASSERT_EQ(key, "key" + std::to_string(i));
+        if (i == 0 || i == 29999 || i == keys - 1)
+            EXPECT_EQ(value, "again") << key;
+        else
+            ASSERT_EQ(value, i) << key;
+        ++i;
+    }
+}
+
 }  // namespace
 }  // namespace rvx::test
