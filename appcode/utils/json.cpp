@@ -1,10 +1,16 @@
 #include "appcode/utils/json.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
+#include <istream>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -168,13 +174,89 @@ private:
     Json result_;
 };
 
+// Reads the pieces in order, dropping each once the reader has passed its end.
+class ReleasingBuffer : public std::streambuf {
+public:
+    explicit ReleasingBuffer(std::deque<QByteArray>& pieces) : pieces_(pieces) {}
+
+protected:
+    int_type underflow() override {
+        if (reading_) {
+            released_ += pieces_.front().size();
+            pieces_.pop_front();
+            // The allocator keeps freed pages of its heap: they go back to the system as they add up.
+            if (released_ >= RETURN_EVERY) {
+                malloc_trim(0);
+                released_ = 0;
+            }
+        }
+        while (!pieces_.empty() && pieces_.front().isEmpty()) pieces_.pop_front();
+        reading_ = !pieces_.empty();
+        if (!reading_) return traits_type::eof();
+        char* begin = pieces_.front().data();
+        setg(begin, begin, begin + pieces_.front().size());
+        return traits_type::to_int_type(*begin);
+    }
+
+private:
+    static constexpr qsizetype RETURN_EVERY = 1024 * 1024;
+    std::deque<QByteArray>& pieces_;
+    bool reading_ = false;
+    qsizetype released_ = 0;
+};
+
+// parse(builder) runs the parser over the text into the builder.
+template <typename Parse>
+std::optional<Json> built_by(Parse parse) {
+    LinearBuilder builder;
+    const bool ok = parse(builder);
+    if (!ok || builder.too_deep()) return std::nullopt;
+    return builder.take_result();
+}
+
 }  // namespace
 
 std::optional<Json> parse_json_limited(std::string_view text) {
-    LinearBuilder builder;
-    const bool ok = Json::sax_parse(text.begin(), text.end(), &builder);
-    if (!ok || builder.too_deep()) return std::nullopt;
-    return builder.take_result();
+    return built_by([&](LinearBuilder& builder) { return Json::sax_parse(text.begin(), text.end(), &builder); });
+}
+
+std::optional<Json> parse_json_limited(std::deque<QByteArray>& pieces) {
+    std::optional<Json> parsed;
+    {
+        ReleasingBuffer buffer(pieces);
+        std::istream stream(&buffer);
+        parsed = built_by([&](LinearBuilder& builder) { return Json::sax_parse(stream, &builder); });
+    }
+    pieces.clear();
+    return parsed;
+}
+
+std::optional<long long> saturated_integer(const Json& value) {
+    using Limits = std::numeric_limits<long long>;
+    switch (value.type()) {
+        case Json::value_t::number_integer: return value.get<long long>();
+        case Json::value_t::number_unsigned: {
+            const auto v = value.get<unsigned long long>();
+            return v > static_cast<unsigned long long>(Limits::max()) ? Limits::max() : static_cast<long long>(v);
+        }
+        case Json::value_t::number_float: {
+            const double v = value.get<double>();
+            if (std::isnan(v)) return std::nullopt;
+            // 2^63 is the first double past the range; -2^63 is its lowest value.
+            constexpr double two_63 = 9223372036854775808.0;
+            if (v >= two_63) return Limits::max();
+            if (v < -two_63) return Limits::min();
+            return static_cast<long long>(v);
+        }
+        default: return std::nullopt;
+    }
+}
+
+int saturated_int(long long value) {
+    using Limits = std::numeric_limits<int>;
+    if (value > Limits::max()) return Limits::max();
+    if (value < Limits::min()) return Limits::min();
+    return static_cast<int>(value);
 }
 
 }  // namespace rvx

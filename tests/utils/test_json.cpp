@@ -1,6 +1,8 @@
 // The one parse of JSON text from outside the program, and its depth limit.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "appcode/utils/json.h"
 #include "support/test_support.h"
 
@@ -103,6 +105,53 @@ TEST(ParseJsonLimited, AnObjectOfSixtyThousandKeys) {
             ASSERT_EQ(value, i) << key;
         ++i;
     }
+}
+
+// A text in pieces (a reply as it arrived) parses as the whole text does, wherever it is cut, and
+// the pieces are gone afterwards.
+TEST(ParseJsonLimited, TextInPieces) {
+    const std::string texts[] = {R"({"b": [1, 2.5, "x\u0142"], "a": {"n": -3}, "b": null})", nested_arrays(JSON_DEPTH_LIMIT, "5"),
+                                 nested_arrays(JSON_DEPTH_LIMIT + 1), R"({"a": )", "7", ""};
+    for (const std::string& text : texts) {
+        for (const std::size_t size : {std::size_t(1), std::size_t(3), std::size_t(64), text.size() + 1}) {
+            std::deque<QByteArray> pieces;
+            for (std::size_t at = 0; at < text.size(); at += size) {
+                pieces.push_back(QByteArray::fromStdString(text.substr(at, size)));
+                pieces.push_back(QByteArray());  // an empty piece between any two
+            }
+            const std::optional<Json> whole = parse_json_limited(text);
+            const std::optional<Json> cut = parse_json_limited(pieces);
+            EXPECT_EQ(cut.has_value(), whole.has_value()) << text << " in pieces of " << size;
+            if (cut && whole) EXPECT_EQ(cut->dump(), whole->dump()) << text << " in pieces of " << size;
+            EXPECT_TRUE(pieces.empty());
+        }
+    }
+}
+
+// Stored numbers read as integers at the nearer bound of the 64-bit range, never cast past it.
+TEST(SaturatedInteger, NumbersPastTheRangeGiveTheNearerBound) {
+    constexpr long long max = std::numeric_limits<long long>::max();
+    constexpr long long min = std::numeric_limits<long long>::min();
+    const std::pair<Json, std::optional<long long>> cases[] = {
+        {Json(1e300), max},
+        {Json(-1e300), min},
+        {Json(9223372036854775808.0), max},  // 2^63, the first double past the range
+        {Json(-9223372036854775808.0), min},
+        {Json(9223372036854774784.0), 9223372036854774784LL},  // the last double inside it
+        {Json(120.75), 120},
+        {Json(-0.5), 0},
+        {Json(std::numeric_limits<double>::infinity()), max},
+        {Json(std::numeric_limits<double>::quiet_NaN()), std::nullopt},
+        {Json(18446744073709551615ULL), max},
+        {Json(-7), -7},
+        {Json("12"), std::nullopt},
+        {Json(true), std::nullopt},
+        {Json(nullptr), std::nullopt},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(saturated_integer(value), expected) << value.dump();
+    EXPECT_EQ(saturated_int(max), std::numeric_limits<int>::max());
+    EXPECT_EQ(saturated_int(min), std::numeric_limits<int>::min());
+    EXPECT_EQ(saturated_int(-300), -300);
 }
 
 }  // namespace
