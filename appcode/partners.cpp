@@ -25,7 +25,7 @@ namespace {
 
 // A word of letters and digits that names no type at all ("jfif" where the MIME database lacks it).
 bool is_unknown_extension(const QString& extension) {
-    static const QRegularExpression word(QStringLiteral("^[a-z0-9]+$"));
+    static const QRegularExpression word(QStringLiteral("^[a-z0-9]+\\z"));
     return word.match(extension).hasMatch() &&
            QMimeDatabase().mimeTypeForFile("logo." + extension, QMimeDatabase::MatchExtension).isDefault();
 }
