@@ -1,6 +1,8 @@
 #include "appcode/utils/json.h"
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -184,9 +186,11 @@ protected:
         if (reading_) {
             released_ += pieces_.front().size();
             pieces_.pop_front();
-            // The allocator keeps freed pages of its heap: they go back to the system as they add up.
+            // glibc keeps freed pages of its heap: they go back to the system as they add up.
             if (released_ >= RETURN_EVERY) {
+#if defined(__GLIBC__)
                 malloc_trim(0);
+#endif
                 released_ = 0;
             }
         }
