@@ -42,14 +42,18 @@ void popup_without_request(MainApp& app, const QString& text) { show_in_popup(ap
 
 std::string canonical_uuid(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toStdString(); }
 
-// A header value as the wire carries it: ISO-8859-1, no line breaks; nullopt when it cannot be.
+// A header value as the wire carries it: ISO-8859-1 without control characters (C0, DEL, C1)
+// and without a blank at either end, which servers strip or refuse; nullopt when it cannot be.
 std::optional<QByteArray> header_bytes(const std::string& utf8) {
     const QString text = QString::fromStdString(utf8);
     QByteArray out;
     for (QChar c : text) {
-        if (c.unicode() > 0xFF || c == '\r' || c == '\n' || c == QChar(0)) return std::nullopt;
-        out.append(static_cast<char>(c.unicode()));
+        const char16_t u = c.unicode();
+        if (u > 0xFF || u < 0x20 || (u >= 0x7F && u <= 0x9F)) return std::nullopt;
+        out.append(static_cast<char>(u));
     }
+    const auto blank = [](char c) { return c == ' ' || c == '\xA0'; };
+    if (!out.isEmpty() && (blank(out.front()) || blank(out.back()))) return std::nullopt;
     return out;
 }
 
@@ -355,8 +359,17 @@ void ApiRequest::on_headers() {
 
 void ApiRequest::take_body() {
     if (done_ || cancelled_ || too_large_ || !reply_) return;
-    body_ += reply_->readAll();
-    if (body_.size() > ServerApi::MAX_REPLY_BYTES) refuse_too_large();
+    const qint64 available = reply_->bytesAvailable();
+    if (available <= 0) return;
+    // What would pass the cap is not taken in: the reply is refused as it stands.
+    if (body_size_ + available > ServerApi::MAX_REPLY_BYTES) {
+        refuse_too_large();
+        return;
+    }
+    // Kept as read, in pieces: a growing buffer would copy the body as it grows.
+    QByteArray piece = reply_->read(available);
+    body_size_ += piece.size();
+    body_.push_back(std::move(piece));
 }
 
 void ApiRequest::refuse_too_large() {
@@ -364,18 +377,18 @@ void ApiRequest::refuse_too_large() {
     too_large_ = true;
     debug_print("reply longer than", ServerApi::MAX_REPLY_BYTES, "bytes: aborted");
     body_.clear();
+    body_size_ = 0;
     reply_->abort();  // finished follows and takes the error path
 }
 
 void ApiRequest::on_finished() {
     if (done_ || cancelled_ || !reply_) return;
+    take_body();  // what is left, within the cap
     done_ = true;
     QNetworkReply* reply = reply_;
     ApiResult result;
     const int error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!too_large_) body_ += reply->readAll();
-    too_large_ = too_large_ || body_.size() > ServerApi::MAX_REPLY_BYTES;
     const int code = status.toInt();
     // Errors below 200 are transport failures (refused, timeout, TLS, proxy): no reply at all. So
     // are a reply too long to be read and a success status that came with an error (a body that
@@ -384,15 +397,19 @@ void ApiRequest::on_finished() {
     const bool cut_off = error != QNetworkReply::NoError && code >= 100 && code <= 299;
     if (status.isValid() && !transport_failure && !cut_off && !too_large_) result.status = code;
     resp_status_ = result.status;
-    if (!too_large_) result.raw = std::move(body_);
-    body_ = QByteArray();
-    if (is_json_content_type(reply->rawHeader("Content-Type"))) {
-        if (std::optional<Json> parsed = parse_json_limited(std::string_view(result.raw.constData(),
-                                                                             static_cast<size_t>(result.raw.size())))) {
+    if (too_large_) {
+        body_.clear();
+    } else if (is_json_content_type(reply->rawHeader("Content-Type"))) {
+        // Each piece goes as soon as it is parsed; no handler reads the text of a JSON reply.
+        if (std::optional<Json> parsed = parse_json_limited(body_)) {
             result.is_json = true;
             result.json = std::move(*parsed);
         }
+    } else {
+        result.raw.reserve(body_size_);
+        for (; !body_.empty(); body_.pop_front()) result.raw += body_.front();
     }
+    body_size_ = 0;
     if (!result.status) debug_print("request failed:", reply->errorString());
     const bool success = result.status && *result.status >= 100 && *result.status <= 299;
     const ServerApi::Handler handler = success ? success_callback_ : &ServerApi::show_error_in_popup;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QString>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,7 +32,7 @@ struct ApiResult {
     std::optional<int> status;  // empty when no reply arrived
     bool is_json = false;       // a JSON Content-Type (is_json_content_type) whose body parsed
     Json json;                  // the parsed reply when is_json
-    QByteArray raw;             // the body as received
+    QByteArray raw;             // the body as received when it is not JSON (is_json_content_type)
 };
 
 // Whether a Content-Type value names JSON: its media type (what stands before the first ";") is
@@ -160,7 +161,8 @@ private:
     void refuse_too_large();
 
     QPointer<QNetworkReply> reply_;
-    QByteArray body_;
+    std::deque<QByteArray> body_;  // the pieces as they were read
+    qint64 body_size_ = 0;
     bool too_large_ = false;
     ServerApi::Handler success_callback_;
     QPointer<QObject> caller_;

@@ -169,12 +169,15 @@ BackupLibrary parse_backup_document(const Json& document) {
         library.playlists.push_back(checked_playlist(row, where));
     }
     // Given the ids after the highest of the document, as the database would, but never one of the
-    // dynamic playlists'.
-    qint64 next = playlist_ids.empty() ? 1 : *playlist_ids.rbegin() + 1;
+    // dynamic playlists'. Past the highest 64-bit id there is none to give.
+    const qint64 highest = playlist_ids.empty() ? 0 : *playlist_ids.rbegin();
+    std::optional<qint64> next;
+    if (highest < INT64_MAX) next = highest + 1;
     for (Json& row : playlists_without_id) {
-        while (is_reserved_playlist_id(next)) ++next;
-        if (next == INT64_MAX) fault("playlists", "no id left");
-        row["id"] = next++;
+        while (next && is_reserved_playlist_id(*next)) ++*next;
+        if (!next) fault("playlists", "no id left");
+        row["id"] = *next;
+        next = *next < INT64_MAX ? std::optional<qint64>(*next + 1) : std::nullopt;
         library.playlists.push_back(std::move(row));
     }
     return library;

@@ -286,5 +286,9 @@ std::vector<Json> select_rows(const ModelMeta& model, const QString& where_sql =
                               int limit = -1);
 // The one row matching, else throws DoesNotExist.
 Json get_row(const ModelMeta& model, const QString& where_sql, const QVariantList& binds);
+// The named columns (in that order) of the one row matching, else throws DoesNotExist; the
+// other columns are neither read nor parsed. A name that is no column throws std::out_of_range.
+Json get_row_columns(const ModelMeta& model, const std::vector<std::string>& names, const QString& where_sql,
+                     const QVariantList& binds);
 
 }  // namespace rvx

@@ -25,7 +25,7 @@ namespace {
 
 // A word of letters and digits that names no type at all ("jfif" where the MIME database lacks it).
 bool is_unknown_extension(const QString& extension) {
-    static const QRegularExpression word(QStringLiteral("^[a-z0-9]+$"));
+    static const QRegularExpression word(QStringLiteral("^[a-z0-9]+\\z"));
     return word.match(extension).hasMatch() &&
            QMimeDatabase().mimeTypeForFile("logo." + extension, QMimeDatabase::MatchExtension).isDefault();
 }
@@ -76,13 +76,16 @@ bool is_partner_record(const Json& record) {
 void PartnersList::set_partner_list(const Json& result) {
     partner_list = Json::object();
     if (!result.is_object()) return;
+    // The names of an object are unique already: each record is appended, never looked up.
+    auto& kept = partner_list.get_ref<Json::object_t&>();
     for (const auto& [name, record] : result.items()) {
         if (!is_partner_record(record)) {
             debug_print("partner record incomplete:", name);
             continue;
         }
-        Json& kept = partner_list[name];
-        for (const char* key : {"langs", "img", "ext", "link"}) kept[key] = record.at(key);
+        Json fields = Json::object();
+        for (const char* key : {"langs", "img", "ext", "link"}) fields[key] = record.at(key);
+        kept.emplace_back(name, std::move(fields));
     }
 }
 

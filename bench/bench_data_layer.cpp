@@ -52,6 +52,26 @@ void BM_dynamic_playlists_10000_songs(benchmark::State& state) {
 }
 BENCHMARK(BM_dynamic_playlists_10000_songs)->Unit(benchmark::kMillisecond);
 
+// The settings reads of a start (load_settings, then preferences, footswitch and sound settings)
+// beside a preferences column of 60,000 members (1.1 MB): that column is parsed by its own read
+// alone.
+void BM_start_settings_reads_large_preferences(benchmark::State& state) {
+    make_library();
+    rvx::SettingQueries q;
+    Json preferences = Json::object();
+    for (int i = 0; i < 60000; ++i) preferences["preference_" + std::to_string(i)] = i % 2 == 0;
+    if (!q.update_settings(Json{{"preferences", preferences}})) state.SkipWithError("not stored");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(q.load_settings());
+        const Json read = q.get_setting("preferences");
+        benchmark::DoNotOptimize(q.get_setting("footswitch_settings"));
+        benchmark::DoNotOptimize(q.get_setting("sound_settings"));
+        if (read.size() != 60000) state.SkipWithError("preferences not read back");
+    }
+    q.update_settings(Json{{"preferences", Json::object()}});
+}
+BENCHMARK(BM_start_settings_reads_large_preferences)->Unit(benchmark::kMillisecond);
+
 void BM_restore_10000_songs_1000_playlists(benchmark::State& state) {
     make_library();
     rvx::SongQueries s;

@@ -341,6 +341,15 @@ TEST_F(ApiTest, LoginRepliesThatStoreNothing) {
         {"owner with a line break",
          {200, R"({"device": {"owner": "anna\r\nX-Injected: 1", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
         {"owner with nul", {200, R"({"device": {"owner": "a\u0000b", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        // Owners a server would strip or refuse in the header: control characters, blanks at the ends.
+        {"owner with a control character", {200, R"({"device": {"owner": "a\u0001b", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner with a tab", {200, R"({"device": {"owner": "a\tb", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner with del", {200, R"({"device": {"owner": "a\u007fb", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner with a c1 control", {200, R"({"device": {"owner": "a\u0085b", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner with a leading blank", {200, R"({"device": {"owner": " anna", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner with a trailing blank", {200, R"({"device": {"owner": "anna ", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner with a trailing no-break space", {200, R"({"device": {"owner": "anna\u00a0", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
+        {"owner of blanks", {200, R"({"device": {"owner": "   ", "token": "0f8fad5b-d9cb-469f-a165-70867728950e"}})"}},
     };
     for (const auto& [label, reply] : cases) {
         http.reply("POST", "/login/", reply);

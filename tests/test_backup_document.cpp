@@ -332,6 +332,38 @@ TEST_F(BackupTest, PlaylistsWithoutIdSkipTheReservedIds) {
     EXPECT_THAT(stored, ::testing::ElementsAre(Row{9999, "P"}, Row{10004, "R"}, Row{10005, "S"}));
 }
 
+// At the top of the 64-bit range: the last id is given, past it a playlist without id is refused
+// as the user's restore and the library stays as it was.
+TEST_F(BackupTest, PlaylistsWithoutIdAtTheTopOfTheIdRange) {
+    const struct {
+        qint64 highest;
+        std::optional<qint64> given;  // nullopt: the document is refused
+    } cases[] = {{INT64_MAX - 1, INT64_MAX}, {INT64_MAX, std::nullopt}};
+    RestoringCaller screen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.highest);
+        Json document = valid_document();
+        document["playlists"][0]["id"] = c.highest;
+        document["playlists"].push_back(Json{{"name", "No id"}});
+        const Json before = library();
+        http.reply("GET", "/backups/get/b1/", CannedReply{200, api_json_text(Json{{"backup", document}})});
+        ServerApi::send_get_backup("b1", &screen);
+        ASSERT_TRUE(wait_done());
+        if (!c.given) {
+            EXPECT_EQ(popup().text, "Cannot restore backup, something went wrong");
+            EXPECT_EQ(library(), before);
+            EXPECT_THAT([&] { parse_backup_document(document); },
+                        ::testing::ThrowsMessage<BackupDocumentError>(::testing::HasSubstr("no id left")));
+            continue;
+        }
+        EXPECT_EQ(popup().text, "Songs and playlists restored");
+        const Json lib = library();
+        ASSERT_EQ(lib.at("playlists").size(), 2u);
+        EXPECT_EQ(lib.at("playlists").at(1).at("id"), *c.given);
+        EXPECT_EQ(lib.at("playlists").at(1).at("name"), "No id");
+    }
+}
+
 TEST_F(BackupTest, DuplicatePlaylistIdsAndNamesTheDatabaseRefusesLoseNothing) {
     const Json before = library();
     Json twice_id = valid_document();

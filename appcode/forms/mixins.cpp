@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "appcode/forms/input_filter.h"
+#include "appcode/utils/text_forms.h"
 
 namespace rvx {
 
@@ -35,18 +36,15 @@ long long integer_of_text(const std::string& name, const QString& text) {
     return *value;
 }
 
-// A select value as an integer: a number (a fraction loses its part) or a text of decimal
-// digits with an optional sign and blanks around.
+// A select value as an integer: a number (a fraction loses its part) or a text that Python's
+// int() reads.
 long long integer_of_value(const std::string& name, const Json& value) {
-    if (value.is_number_integer()) return value.get<long long>();
-    if (value.is_number_float()) return static_cast<long long>(value.get<double>());
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    if (value.is_string()) {
-        QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-        const bool negative = text.startsWith(QLatin1Char('-'));
-        if (negative || text.startsWith(QLatin1Char('+'))) text.remove(0, 1);
-        if (const auto v = decimal_value(text)) return negative ? -*v : *v;
+    if (value.is_number()) {
+        if (const auto v = saturated_integer(value)) return *v;
     }
+    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+    if (value.is_string())
+        if (const auto v = python_int_text(value.get_ref<const std::string&>())) return *v;
     throw std::invalid_argument("form field " + name + ": not an integer value: " + value.dump());
 }
 

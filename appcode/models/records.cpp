@@ -20,6 +20,12 @@ std::optional<qint64> opt_int(const Json& row, const char* key) {
     return integer_value(*it);
 }
 
+// opt_int for an int field: a 64-bit value past the int range gives its nearer bound.
+std::optional<int> opt_small_int(const Json& row, const char* key) {
+    if (const auto v = opt_int(row, key)) return saturated_int(*v);
+    return std::nullopt;
+}
+
 QString text_of(const Json& row, const char* key) {
     auto it = row.find(key);
     if (it == row.end() || it->is_null()) return {};
@@ -185,10 +191,10 @@ Song Song::from_row(const Json& row) {
     s.name = text_of(row, "name");
     s.is_cover = flag(row, "is_cover", false);
     s.favorite = flag(row, "favorite", false);
-    s.tempo_normal = static_cast<int>(opt_int(row, "tempo_normal").value_or(0));
-    s.tempo_concert = static_cast<int>(opt_int(row, "tempo_concert").value_or(0));
-    if (auto v = opt_int(row, "count_to")) s.count_to = static_cast<int>(*v);
-    if (auto v = opt_int(row, "division")) s.division = static_cast<int>(*v);
+    s.tempo_normal = opt_small_int(row, "tempo_normal").value_or(0);
+    s.tempo_concert = opt_small_int(row, "tempo_concert").value_or(0);
+    s.count_to = opt_small_int(row, "count_to");
+    s.division = opt_small_int(row, "division");
     s.click_order = json_of(row, "click_order", Json::array());
     s.cdate = text_of(row, "cdate");
     s.mdate = text_of(row, "mdate");

@@ -187,10 +187,12 @@ Json read_column(const Column& column, sqlite3_stmt* stmt, int i) {
 
 }  // namespace
 
-std::vector<Json> select_rows(const ModelMeta& model, const QString& where_sql, const QVariantList& binds,
-                              const QString& order_sql, int limit) {
+namespace {
+
+std::vector<Json> select_of(const ModelMeta& model, const std::vector<const Column*>& columns, const QString& where_sql,
+                            const QVariantList& binds, const QString& order_sql, int limit) {
     QStringList cols;
-    for (const Column& c : model.columns) cols << quoted(c.name);
+    for (const Column* c : columns) cols << quoted(c->name);
     QString sql = "SELECT " + cols.join(", ") + " FROM " + quoted(model.table);
     if (!where_sql.isEmpty()) sql += " WHERE " + where_sql;
     if (!order_sql.isEmpty()) sql += " ORDER BY " + order_sql;
@@ -204,22 +206,41 @@ std::vector<Json> select_rows(const ModelMeta& model, const QString& where_sql, 
     for (int i = 0; i < binds.size(); ++i) bind_value(db, st.stmt, i + 1, binds[i]);
 
     std::vector<Json> rows;
-    const int n = static_cast<int>(model.columns.size());
+    const int n = static_cast<int>(columns.size());
     while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
         Json row = Json::object();
         auto& members = row.get_ref<Json::object_t&>();
         members.reserve(static_cast<size_t>(n) + 1);  // room for "details"
-        for (int i = 0; i < n; ++i)
-            members.emplace_back(model.columns[static_cast<size_t>(i)].name,
-                                 read_column(model.columns[static_cast<size_t>(i)], st.stmt, i));
+        for (int i = 0; i < n; ++i) {
+            const Column& c = *columns[static_cast<size_t>(i)];
+            members.emplace_back(c.name, read_column(c, st.stmt, i));
+        }
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) raise_handle_error(db, rc);
     return rows;
 }
 
+}  // namespace
+
+std::vector<Json> select_rows(const ModelMeta& model, const QString& where_sql, const QVariantList& binds,
+                              const QString& order_sql, int limit) {
+    std::vector<const Column*> columns;
+    for (const Column& c : model.columns) columns.push_back(&c);
+    return select_of(model, columns, where_sql, binds, order_sql, limit);
+}
+
 Json get_row(const ModelMeta& model, const QString& where_sql, const QVariantList& binds) {
     auto rows = select_rows(model, where_sql, binds, {}, 1);
+    if (rows.empty()) throw DoesNotExist(model.class_name);
+    return std::move(rows.front());
+}
+
+Json get_row_columns(const ModelMeta& model, const std::vector<std::string>& names, const QString& where_sql,
+                     const QVariantList& binds) {
+    std::vector<const Column*> columns;
+    for (const std::string& name : names) columns.push_back(&model.column(name));
+    auto rows = select_of(model, columns, where_sql, binds, {}, 1);
     if (rows.empty()) throw DoesNotExist(model.class_name);
     return std::move(rows.front());
 }

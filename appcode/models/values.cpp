@@ -13,32 +13,13 @@
 #include <mutex>
 
 #include "appcode/models/internal.h"
+#include "appcode/utils/text_forms.h"
 
 namespace rvx {
 
 namespace {
 
 using K = ColumnKind;
-
-std::optional<qint64> parse_integer_text(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    if (b == e) return std::nullopt;
-    size_t i = b;
-    if (s[i] == '+' || s[i] == '-') ++i;
-    if (i == e) return std::nullopt;
-    for (size_t j = i; j < e; ++j)
-        if (!std::isdigit(static_cast<unsigned char>(s[j])) && s[j] != '_') return std::nullopt;
-    std::string digits;
-    for (size_t j = b; j < e; ++j)
-        if (s[j] != '_') digits += s[j];
-    try {
-        return std::stoll(digits);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 // An allocated empty array, so that an empty blob is bound as zero bytes rather than NULL.
 QByteArray empty_bytes() {
@@ -81,7 +62,7 @@ std::optional<int64_t> integer_value(const Json& v) {
             return static_cast<int64_t>(v.get<uint64_t>());
         case Json::value_t::number_float: return integer_part(v.get<double>());
         case Json::value_t::boolean: return v.get<bool>() ? 1 : 0;
-        case Json::value_t::string: return parse_integer_text(v.get_ref<const std::string&>());
+        case Json::value_t::string: return python_int_text(v.get_ref<const std::string&>());
         default: return std::nullopt;
     }
 }
@@ -142,8 +123,9 @@ QString uuid_stored_form(const QUuid& uuid) { return uuid.toString(QUuid::Id128)
 
 std::optional<std::string> normalize_datetime(const std::string& text) {
     if (is_canonical_datetime(text)) return text;
+    // \z: the end of the text itself ($ would also match before a final line break).
     static const QRegularExpression re(
-        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?: (\d{1,2}):(\d{1,2}):(\d{1,2})(?:\.(\d{1,6}))?)?$)");
+        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?: (\d{1,2}):(\d{1,2}):(\d{1,2})(?:\.(\d{1,6}))?)?\z)");
     const auto m = re.match(QString::fromStdString(text));
     if (!m.hasMatch()) return std::nullopt;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -254,6 +236,11 @@ Json from_db(const Column& column, const QVariant& value) {
             if (value.typeId() == QMetaType::Double) {
                 if (const auto n = integer_part(value.toDouble())) return *n;
                 return value.toDouble();
+            }
+            if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+                const std::string text = value.toString().toStdString();
+                if (const auto n = python_int_text(text)) return static_cast<int64_t>(*n);
+                return text;
             }
             bool ok = false;
             const qlonglong n = value.toLongLong(&ok);

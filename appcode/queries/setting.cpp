@@ -10,6 +10,10 @@ namespace rvx {
 
 namespace {
 Json settings_row() { return get_row(setting_model(), "\"id\" = ?", {1}); }
+// Only the columns asked for are read, so a large JSON column is parsed only where it is wanted.
+Json settings_columns(const std::vector<std::string>& names) {
+    return get_row_columns(setting_model(), names, "\"id\" = ?", {1});
+}
 }  // namespace
 
 const std::vector<std::string>& SettingQueries::fields() {
@@ -48,7 +52,7 @@ void SettingQueries::_create_default_settings() const {
 void SettingQueries::fix_if_needed() const {
     Json row;
     try {
-        row = settings_row();
+        row = settings_columns({"sound_settings"});
     } catch (const DoesNotExist&) {
         print_line("looks like first run, recreating setting row");
         _create_default_settings();
@@ -77,7 +81,7 @@ void SettingQueries::fix_if_needed() const {
 }
 
 Json SettingQueries::load_settings() const {
-    const Json row = settings_row();
+    const Json row = settings_columns(fields());
     Json out = Json::object();
     for (const std::string& key : fields()) out[key] = row.at(key);
     return out;
@@ -85,7 +89,7 @@ Json SettingQueries::load_settings() const {
 
 Json SettingQueries::get_setting(const std::string& name) const {
     if (!setting_model().has_column(name)) throw std::invalid_argument("Setting has no field " + name);
-    return settings_row().at(name);
+    return settings_columns({name}).at(name);
 }
 
 bool SettingQueries::update_settings(const Json& new_dict) const {

@@ -3,7 +3,9 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <cstdio>
+#include <limits>
 
 namespace rvx {
 
@@ -165,6 +167,61 @@ std::optional<QByteArray> parse_bytes_literal(std::string_view text) {
     // Only the very form bytes_literal writes (its quote, its escapes, lower-case hex digits).
     if (bytes_literal(out) != text) return std::nullopt;
     return out;
+}
+
+namespace {
+
+// Python's whitespace beyond ASCII (str.isspace), which int() takes around the digits.
+bool is_wide_space(char32_t c) {
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool is_int_space(char32_t c) {
+    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    return is_wide_space(c);
+}
+
+// The value of a decimal digit of any script, -1 for anything else.
+int digit_value(char32_t c) {
+    if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+    if (c < 0x80 || QChar::category(c) != QChar::Number_DecimalDigit) return -1;
+    return QChar::digitValue(c);
+}
+
+}  // namespace
+
+std::optional<long long> python_int_text(std::string_view utf8) {
+    // The text as it stands: a byte order mark is a character, bytes that are no UTF-8 no number.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    if (decode.hasError()) return std::nullopt;
+    const QList<uint> text = decoded.toUcs4();
+    qsizetype b = 0, e = text.size();
+    while (b < e && is_int_space(text[b])) ++b;
+    while (e > b && is_int_space(text[e - 1])) --e;
+    bool negative = false;
+    if (b < e && (text[b] == '+' || text[b] == '-')) negative = text[b++] == '-';
+    if (b == e) return std::nullopt;
+    // Up to 2^63, the magnitude of the lowest value.
+    constexpr unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1;
+    unsigned long long magnitude = 0;
+    bool after_digit = false;
+    for (qsizetype i = b; i < e; ++i) {
+        if (text[i] == '_') {
+            if (!after_digit || i + 1 == e) return std::nullopt;
+            after_digit = false;
+            continue;
+        }
+        const int digit = digit_value(text[i]);
+        if (digit < 0) return std::nullopt;
+        if (magnitude > (limit - static_cast<unsigned>(digit)) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + static_cast<unsigned>(digit);
+        after_digit = true;
+    }
+    if (negative) return magnitude == limit ? std::numeric_limits<long long>::min() : -static_cast<long long>(magnitude);
+    if (magnitude == limit) return std::nullopt;
+    return static_cast<long long>(magnitude);
 }
 
 std::string quoted_text(std::string_view utf8) {

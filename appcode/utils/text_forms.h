@@ -23,6 +23,12 @@ std::string bytes_literal(const QByteArray& bytes);
 // The bytes of a literal in exactly that form; nullopt for any other text.
 std::optional<QByteArray> parse_bytes_literal(std::string_view text);
 
+// The integer a text stands for, read as Python's int() reads it: optional blanks around (ASCII
+// whitespace, and the whitespace characters beyond ASCII), an optional ASCII sign, then decimal
+// digits of any script with single underscores only between two digits. nullopt for any other
+// text and for a value past 64 bits.
+std::optional<long long> python_int_text(std::string_view utf8);
+
 // A text quoted for a debug line: 'text', or "text" when it holds a single quote and no double
 // quote; backslash, the quote and unprintable characters escaped.
 std::string quoted_text(std::string_view utf8);

@@ -2,6 +2,7 @@
 // cleaning over fake inputs, and where a drop-down list stands.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -206,6 +207,9 @@ TEST(FormCleaning, TypedValuesByKind) {
         {"integer outside the BMP", FieldKind::integer, {}, kBoldOne + kBoldZero, "", nullptr, 10},
         {"select int from the text 4", FieldKind::select, "int", "four", "", "4", 4},
         {"select int from 4", FieldKind::select, "int", "four", "", 4, 4},
+        {"select int from a text Python's int() reads", FieldKind::select, "int", "four", "", " 1_2\n", 12},
+        {"select int from a number past 64 bits", FieldKind::select, "int", "four", "", 1e300,
+         std::numeric_limits<long long>::max()},
         {"select text from the text 4", FieldKind::select, "str", "four", "", "4", "4"},
         {"select text from 4", FieldKind::select, "str", "four", "", 4, "4"},
         {"boolean down", FieldKind::boolean, {}, "X", "down", nullptr, true},
@@ -237,8 +241,11 @@ TEST(FormCleaning, OrderAndFailures) {
     FakeInput select;
     select.value_ = 4;
     EXPECT_THROW(clean_form({{"s", {.type = FieldKind::select, .input = &select}}}), std::invalid_argument);  // no subtype
-    select.value_ = "four";
-    EXPECT_THROW(clean_form({{"s", {.type = FieldKind::select, .input = &select, .subtype = "int"}}}), std::invalid_argument);
+    for (const char* text : {"four", "6_2__", "_4", "4_"}) {
+        select.value_ = text;
+        EXPECT_THROW(clean_form({{"s", {.type = FieldKind::select, .input = &select, .subtype = "int"}}}),
+                     std::invalid_argument) << text;
+    }
     EXPECT_THROW(form_errors({{"none", {.type = FieldKind::text}}}), std::invalid_argument);
 }
 

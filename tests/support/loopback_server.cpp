@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <httplib.h>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <stdexcept>
 
@@ -101,14 +102,25 @@ LoopbackServer::LoopbackServer(const QString& cert, const QString& key) : https_
             return;
         }
         // One piece at a time: a write fails once the client has gone.
-        const auto piece = std::make_shared<const std::string>(canned.body);
-        const auto write = [piece, total = canned.streamed_length, this](size_t offset, httplib::DataSink& sink) {
+        const auto parts = std::make_shared<const std::array<std::string, 3>>(
+            std::array<std::string, 3>{canned.head, canned.body, canned.tail});
+        const auto write = [parts, total = canned.streamed_length, this](size_t offset, httplib::DataSink& sink) {
             if (offset >= total) {
                 sink.done();
                 return true;
             }
-            const size_t n = std::min(piece->size(), total - offset);
-            if (!sink.write(piece->data(), n)) return false;
+            const auto& [head, piece, tail] = *parts;
+            const size_t tail_from = total - tail.size();
+            const char* data = piece.data();
+            size_t n = std::min(piece.size(), tail_from - offset);
+            if (offset < head.size()) {
+                data = head.data() + offset;
+                n = head.size() - offset;
+            } else if (offset >= tail_from) {
+                data = tail.data() + (offset - tail_from);
+                n = total - offset;
+            }
+            if (!sink.write(data, n)) return false;
             streamed_ += n;
             return true;
         };

@@ -46,6 +46,10 @@ struct CannedReply {
     // client takes it, announced by its Content-Length or, when chunked, without a length.
     std::size_t streamed_length = 0;
     bool chunked = false;
+    // Of a streamed body: its first and its last bytes (together at most streamed_length), with
+    // the pieces of `body` between them (a JSON text around a long run).
+    std::string head;
+    std::string tail;
 };
 
 // A CA, a server certificate it signed for 127.0.0.1, and a second CA's server certificate that

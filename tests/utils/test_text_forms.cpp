@@ -1,6 +1,7 @@
 // Text forms that peers read: the JSON text of request bodies, bytes literals, quoted texts.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "appcode/utils/text_forms.h"
@@ -51,6 +52,54 @@ TEST(BytesLiteral, OtherTextsAreNoLiteral) {
     for (const char* text : {"", "b", "b'", "''", "x''", "b'abc", "b'a'b'", R"(b'\q')", R"(b'\x4')", R"(b'\x4G')",
                              R"(b'\xAB')", R"(b"plain")", "b'\xc3\xa9'", "b'tab\there'", "data:image/png;base64,AAAA"})
         EXPECT_FALSE(parse_bytes_literal(text)) << text;
+}
+
+// Exactly what Python's int() takes (each case checked against Python 3.11).
+TEST(PythonIntText, TakesWhatPythonsIntTakes) {
+    const std::pair<std::string_view, std::optional<long long>> cases[] = {
+        {"62", 62},
+        {" 1_0 ", 10},
+        {"1_2_3", 123},
+        {"0_0", 0},
+        {"00012", 12},
+        {"+1", 1},
+        {"-0", 0},
+        {"\t-7\r\n", -7},
+        {"12\n", 12},
+        {"\v\f5", 5},
+        {"\u00a012\u3000", 12},  // whitespace beyond ASCII
+        {"\u008512\u2029", 12},
+        {"\u0663\u0661", 31},    // Arabic-Indic digits
+        {"1\u0663", 13},
+        {"\uff11\uff12", 12},    // fullwidth digits
+        {"9223372036854775807", 9223372036854775807LL},
+        {"-9223372036854775808", std::numeric_limits<long long>::min()},
+        {"_1", std::nullopt},
+        {"1_", std::nullopt},
+        {"1__0", std::nullopt},
+        {"6_2__  ", std::nullopt},
+        {"+_1", std::nullopt},
+        {"_", std::nullopt},
+        {"- 1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"+", std::nullopt},
+        {"\x1c" "12\x1f", std::nullopt},  // Python's isspace, but not int()'s
+        {"1\u00a02", std::nullopt},
+        {"\ufeff1", std::nullopt},
+        {"1\u200b", std::nullopt},
+        {std::string_view("12\0", 3), std::nullopt},
+        {"\uff0b1", std::nullopt},        // a fullwidth sign
+        {"12abc", std::nullopt},
+        {"120.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x10", std::nullopt},
+        {"9223372036854775808", std::nullopt},  // past 64 bits
+        {"-9223372036854775809", std::nullopt},
+        {"\xff" "12", std::nullopt},         // no UTF-8
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(python_int_text(text), value) << quoted_text(text);
 }
 
 TEST(QuotedText, QuotesAndEscapes) {

@@ -1,6 +1,5 @@
 #include "appcode/views/concert/concert_logic.h"
 
-#include <cmath>
 #include <limits>
 
 #include "appcode/const.h"
@@ -12,24 +11,11 @@ namespace rvx {
 namespace {
 
 // An integer field of a row, or nullopt when missing, null or not a number. Fractions are cut,
-// values beyond the long long range saturate.
+// values beyond the long long range read as its nearer bound.
 std::optional<long long> integer_field(const Json& row, const char* key) {
     auto it = row.find(key);
-    if (it == row.end() || !it->is_number()) return std::nullopt;
-    if (it->is_number_float()) {
-        const double v = it->get<double>();
-        if (std::isnan(v)) return std::nullopt;
-        constexpr double lo = static_cast<double>(std::numeric_limits<long long>::min());
-        constexpr double hi = static_cast<double>(std::numeric_limits<long long>::max());
-        return static_cast<long long>(std::clamp(v, lo, hi));
-    }
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<unsigned long long>();
-        return v > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
-                   ? std::numeric_limits<long long>::max()
-                   : static_cast<long long>(v);
-    }
-    return it->get<long long>();
+    if (it == row.end()) return std::nullopt;
+    return saturated_integer(*it);
 }
 
 std::vector<int> stored_clicks(const Json& song) {

@@ -2,7 +2,10 @@
 // footswitch table.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "appcode/views/concert/concert_logic.h"
+#include "queries/db_fixture.h"
 
 using namespace rvx;
 using Pattern = std::vector<int>;
@@ -50,6 +53,44 @@ TEST(SongSettings, WhatAStoredSongPlays) {
     }
     EXPECT_EQ(song_tempo(Json::parse(R"({"tempo_concert": 77})"), "concert"), 77);
     EXPECT_EQ(song_tempo(Json::parse(R"({"tempo_concert": 77})"), "normal"), 120) << "a missing field: the default";
+}
+
+// A REAL past the integer range in an integer column of a database file (written by another
+// program) is read at the nearer bound by the concert tab, which then plays the nearer tempo
+// bound. The song record takes a number past 64 bits as absent and one past the int range at its
+// nearer bound.
+class StoredReal : public rvx::test::DbTest {};
+
+TEST_F(StoredReal, InIntegerColumnsIsReadAtTheNearerBound) {
+    start();
+    struct Case {
+        const char* stored;          // what every integer column of the song holds
+        int played;                  // tempo of the concert tab in both modes
+        int count;                   // its metre
+        std::optional<int> field;    // tempo_normal, tempo_concert and count_to of the song record
+    };
+    const Case cases[] = {
+        {"1e300", 300, 12, std::nullopt},
+        {"-1e300", 30, 1, std::nullopt},
+        {"9223372036854775808.0", 300, 12, std::nullopt},  // 2^63
+        {"1e10", 300, 12, std::numeric_limits<int>::max()},  // SQLite keeps it as an integer
+        {"-4294967176", 30, 1, std::numeric_limits<int>::min()},
+        {"120.75", 120, 12, 120},
+    };
+    const qint64 id = *SongQueries().create_song(rvx::test::song_data("Stored elsewhere")).id;
+    for (const Case& c : cases) {
+        sql(QString("UPDATE song SET tempo_normal = %1, tempo_concert = %1, count_to = %1 WHERE id = %2")
+                .arg(c.stored)
+                .arg(id));
+        const Json row = SongQueries().get_by_list_of_id({id}).at(0);
+        EXPECT_EQ(song_settings(row, "normal").tempo, c.played) << c.stored;
+        EXPECT_EQ(song_settings(row, "concert").tempo, c.played) << c.stored;
+        EXPECT_EQ(song_settings(row, "normal").count_to, c.count) << c.stored;
+        const Song song = SongQueries().get_by_id(id);
+        EXPECT_EQ(song.tempo_normal, c.field.value_or(0)) << c.stored;
+        EXPECT_EQ(song.tempo_concert, c.field.value_or(0)) << c.stored;
+        EXPECT_EQ(song.count_to, c.field) << c.stored;
+    }
 }
 
 TEST(SongCounter, PositionOverLength) {
