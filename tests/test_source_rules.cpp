@@ -346,6 +346,16 @@ TEST(Diagnostics, OnlyTheOneWriterWritesToTheStandardStreams) {
     EXPECT_EQ(lines_breaking(writes_to_a_stream, "appcode/utils/misc.cpp"), "");
 }
 
+// Touch events are read through appcode/widgets/touch.cpp alone (first point, inside, lifted).
+bool reads_touch_events(const QString& line) {
+    static const QRegularExpression reader(R"(\bQ(TouchEvent|EventPoint)\b)");
+    return !line.trimmed().startsWith("//") && line.contains(reader);
+}
+
+TEST(Touch, OnlyTheToolkitsReaderReadsTouchEvents) {
+    EXPECT_EQ(lines_breaking(reads_touch_events, "appcode/widgets/touch.cpp"), "");
+}
+
 // JSON text is parsed by parse_json_limited (appcode/utils/json.cpp) alone, so nothing of the
 // program builds a value nested deeper than its limit.
 bool parses_json(const QString& line) {

@@ -4,10 +4,9 @@
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QScroller>
-#include <QTouchEvent>
-#include <optional>
 
 #include "appcode/utils/clock.h"
+#include "appcode/widgets/touch.h"
 
 namespace rvx {
 
@@ -15,12 +14,6 @@ namespace {
 
 // Input times for the scroller's velocity, in milliseconds on the program's clock.
 qint64 input_time() { return static_cast<qint64>(Clock::instance().monotonic() * 1000.0); }
-
-std::optional<QPointF> first_point(QEvent* e) {
-    auto* te = static_cast<QTouchEvent*>(e);
-    if (te->points().isEmpty()) return std::nullopt;
-    return te->points().first().position();
-}
 
 // A touch on a button inside w that takes no touches itself (a check box) is left to the mouse
 // events Qt makes of it once w declines the touch; that button is watched too, so the scroller
@@ -44,49 +37,67 @@ void DragScroll::watch(QWidget* w) {
 }
 
 QPointF DragScroll::in_viewport(QWidget* w, const QPointF& local) const {
-    return QPointF(w->mapTo(area_->viewport(), local.toPoint()));
+    return w->mapTo(area_->viewport(), local);
 }
+
+void DragScroll::let_go_of_button() {
+    if (auto* button = qobject_cast<QAbstractButton*>(pressed_.data())) button->setDown(false);
+}
+
+// The signals go last: a handler may change or delete the area.
 
 bool DragScroll::press(QWidget* w, const QPointF& local) {
     QScroller* scroller = QScroller::scroller(area_->viewport());
+    const QPointF pos = in_viewport(w, local);
     active_ = true;
     dragged_ = false;
     stops_flick_ = scroller->state() == QScroller::Scrolling;
     pressed_ = w;
-    scroller->handleInput(QScroller::InputPress, in_viewport(w, local), input_time());
+    down_ = pos.toPoint();
+    scroller->handleInput(QScroller::InputPress, pos, input_time());
     // A touch that stops a flick is nobody's press; the content's own ground takes its touches.
-    return stops_flick_ || !qobject_cast<QAbstractButton*>(w);
+    const bool taken = stops_flick_ || !qobject_cast<QAbstractButton*>(w);
+    if (!stops_flick_) emit touch_down(down_);
+    return taken;
 }
 
 bool DragScroll::move(QWidget* w, const QPointF& local) {
     if (!active_) return false;
     QScroller* scroller = QScroller::scroller(area_->viewport());
     scroller->handleInput(QScroller::InputMove, in_viewport(w, local), input_time());
-    if (!dragged_ && scroller->state() == QScroller::Dragging) {
+    const bool starts_drag = !dragged_ && scroller->state() == QScroller::Dragging;
+    if (starts_drag) {
         dragged_ = true;
-        if (auto* button = qobject_cast<QAbstractButton*>(pressed_.data())) button->setDown(false);
+        let_go_of_button();
     }
-    return dragged_ || stops_flick_;
+    const bool taken = dragged_ || stops_flick_;
+    if (starts_drag) emit touch_cancelled();
+    return taken;
 }
 
 bool DragScroll::release(QWidget* w, const QPointF& local) {
     if (!active_) return false;
     active_ = false;
     QScroller* scroller = QScroller::scroller(area_->viewport());
+    const QPointF pos = in_viewport(w, local);
     const bool dragging = scroller->state() == QScroller::Dragging;
-    scroller->handleInput(QScroller::InputRelease, in_viewport(w, local), input_time());
-    const bool taken = dragged_ || dragging || stops_flick_;
-    if (taken)
-        if (auto* button = qobject_cast<QAbstractButton*>(pressed_.data())) button->setDown(false);
+    scroller->handleInput(QScroller::InputRelease, pos, input_time());
+    const bool was_dragged = dragged_;
     dragged_ = false;
+    const bool taken = was_dragged || dragging || stops_flick_;
+    if (taken) let_go_of_button();
+    if (!taken) emit tapped(down_, pos.toPoint());
+    else if (!was_dragged) emit touch_cancelled();
     return taken;
 }
 
 void DragScroll::cancel() {
     if (!active_) return;
     active_ = false;
+    const bool was_dragged = dragged_;
     dragged_ = false;
     QScroller::scroller(area_->viewport())->stop();
+    if (!was_dragged) emit touch_cancelled();
 }
 
 bool DragScroll::eventFilter(QObject* watched, QEvent* e) {
@@ -108,13 +119,13 @@ bool DragScroll::eventFilter(QObject* watched, QEvent* e) {
         break;
     }
     case QEvent::TouchBegin:
-        if (auto pos = first_point(e); pos && !leaves_to_mouse(w, *pos)) taken = press(w, *pos);
+        if (auto pos = first_touch_point(e); pos && !leaves_to_mouse(w, *pos)) taken = press(w, *pos);
         break;
     case QEvent::TouchUpdate:
-        if (auto pos = first_point(e)) taken = move(w, *pos);
+        if (auto pos = first_touch_point(e)) taken = move(w, *pos);
         break;
     case QEvent::TouchEnd:
-        if (auto pos = first_point(e)) {
+        if (auto pos = first_touch_point(e)) {
             taken = release(w, *pos);
         } else {
             cancel();

@@ -4,15 +4,13 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScroller>
 #include <QScrollBar>
-#include <QTouchEvent>
 #include <algorithm>
 #include <stdexcept>
 
-#include "appcode/utils/clock.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/widgets/buttons.h"
+#include "appcode/widgets/drag_scroll.h"
 #include "appcode/widgets/markup.h"
 #include "appcode/widgets/press_button.h"
 
@@ -32,15 +30,6 @@ QFont pixel_font(double px) {
     f.setPixelSize(std::max(1, static_cast<int>(px)));
     return f;
 }
-
-std::optional<QPointF> first_point(QEvent* e) {
-    auto* te = static_cast<QTouchEvent*>(e);
-    if (te->points().isEmpty()) return std::nullopt;
-    return te->points().first().position();
-}
-
-// Input times for the scroller's velocity, in milliseconds on the program's clock.
-qint64 input_time() { return static_cast<qint64>(Clock::instance().monotonic() * 1000.0); }
 
 }  // namespace
 
@@ -168,8 +157,13 @@ RecycleList::RecycleList(RecordRowDelegate::Kind kind, double row_height_dp, QWi
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("QListView { background: black; }"));
-    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
-    QScroller::scroller(viewport());  // kinetic scrolling, fed by touch_begin / _move / _end
+    auto* drag = new DragScroll(this);
+    drag->watch(viewport());
+    connect(drag, &DragScroll::touch_down, this,
+            [this](const QPoint& pos) { run_guarded([&] { on_touch_down(pos); }); });
+    connect(drag, &DragScroll::tapped, this,
+            [this](const QPoint& down, const QPoint& up) { run_guarded([&] { on_tap(down, up); }); });
+    connect(drag, &DragScroll::touch_cancelled, this, [this] { run_guarded([this] { on_touch_cancel(); }); });
 }
 
 void RecycleList::set_data(std::vector<Json> entries) { model_->set_entries(std::move(entries)); }
@@ -197,84 +191,21 @@ void RecycleList::on_touch_down(const QPoint&) {}
 void RecycleList::on_tap(const QPoint&, const QPoint&) {}
 void RecycleList::on_touch_cancel() {}
 
-void RecycleList::touch_begin(const QPointF& pos) {
-    QScroller* scroller = QScroller::scroller(viewport());
-    touch_active_ = true;
-    dragged_ = false;
-    stops_flick_ = scroller->state() == QScroller::Scrolling;
-    down_pos_ = pos.toPoint();
-    scroller->handleInput(QScroller::InputPress, pos, input_time());
-    if (!stops_flick_) run_guarded([&] { on_touch_down(down_pos_); });
-}
-
-void RecycleList::touch_move(const QPointF& pos) {
-    if (!touch_active_) return;
-    QScroller* scroller = QScroller::scroller(viewport());
-    scroller->handleInput(QScroller::InputMove, pos, input_time());
-    if (!dragged_ && scroller->state() == QScroller::Dragging) {
-        dragged_ = true;
-        run_guarded([&] { on_touch_cancel(); });
-    }
-}
-
-void RecycleList::touch_end(const QPointF& pos) {
-    if (!touch_active_) return;
-    touch_active_ = false;
-    QScroller* scroller = QScroller::scroller(viewport());
-    const bool dragging = scroller->state() == QScroller::Dragging;
-    scroller->handleInput(QScroller::InputRelease, pos, input_time());
-    if (dragged_ || dragging || stops_flick_) {
-        if (!dragged_) run_guarded([&] { on_touch_cancel(); });
-        return;
-    }
-    run_guarded([&] { on_tap(down_pos_, pos.toPoint()); });
-}
-
-void RecycleList::touch_cancel() {
-    if (!touch_active_) return;
-    touch_active_ = false;
-    QScroller::scroller(viewport())->stop();
-    if (!dragged_) run_guarded([&] { on_touch_cancel(); });
-}
-
 bool RecycleList::viewportEvent(QEvent* e) {
+    // The viewport's presses, moves and releases are the DragScroll's, which sees them first; the
+    // view's own pressing, selecting and double-click handling never run.
     switch (e->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() != Qt::LeftButton) break;
-        touch_begin(me->position());
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) break;
         e->accept();
         return true;
-    }
     case QEvent::MouseMove:
-        touch_move(static_cast<QMouseEvent*>(e)->position());
-        e->accept();
-        return true;
-    case QEvent::MouseButtonRelease: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() != Qt::LeftButton) break;
-        touch_end(me->position());
-        e->accept();
-        return true;
-    }
     case QEvent::MouseButtonDblClick:
-        e->accept();
-        return true;
     case QEvent::TouchBegin:
-        if (auto pos = first_point(e)) touch_begin(*pos);
-        e->accept();
-        return true;
     case QEvent::TouchUpdate:
-        if (auto pos = first_point(e)) touch_move(*pos);
-        e->accept();
-        return true;
     case QEvent::TouchEnd:
-        if (auto pos = first_point(e)) touch_end(*pos);
-        else touch_cancel();
-        e->accept();
-        return true;
     case QEvent::TouchCancel:
-        touch_cancel();
         e->accept();
         return true;
     default:

@@ -53,9 +53,9 @@ private:
 };
 
 // A scrolling list of records over RecordListModel (QListView, uniform rows). A finger or the left
-// mouse button drags the list, with kinetic scrolling (QScroller fed from the viewport's events);
-// a touch that is lifted without dragging is a tap, and only a tap selects or opens. A touch that
-// stops a running flick is no tap.
+// mouse button drags the list, with kinetic scrolling (a DragScroll watching the viewport); a touch
+// that is lifted without dragging is a tap, and only a tap selects or opens. A touch that stops a
+// running flick is no tap.
 class RecycleList : public QListView {
     Q_OBJECT
 public:
@@ -79,23 +79,13 @@ protected:
     virtual void on_touch_down(const QPoint& pos);
     // It was lifted at up without dragging the list: a tap that went down at down.
     virtual void on_tap(const QPoint& down, const QPoint& up);
-    // The touch became a drag of the list, or was cancelled: no tap follows.
+    // The touch became a drag of the list, stopped a flick or was cancelled: no tap follows.
     virtual void on_touch_cancel();
     bool viewportEvent(QEvent* e) override;
 
     RecordListModel* model_;
     RecordRowDelegate* delegate_;
     int row_height_;
-
-private:
-    void touch_begin(const QPointF& pos);
-    void touch_move(const QPointF& pos);
-    void touch_end(const QPointF& pos);
-    void touch_cancel();
-    bool touch_active_ = false;
-    bool dragged_ = false;       // the touch has scrolled the list
-    bool stops_flick_ = false;   // the touch went down on a list that was still moving
-    QPoint down_pos_;
 };
 
 // Lists whose rows carry a view button: releasing it calls open_handler with the entry's idx.

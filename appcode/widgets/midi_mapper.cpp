@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTouchEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +12,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/widgets/touch.h"
 #include "kivy_translate/kvtranslate.h"
 
 namespace rvx {
@@ -32,10 +32,7 @@ void paint_outline(QWidget* w) {
 }
 
 bool press_inside(QWidget* w, QEvent* e) {
-    if (e->type() == QEvent::TouchBegin) {
-        auto* te = static_cast<QTouchEvent*>(e);
-        return !te->points().isEmpty() && w->rect().contains(te->points().first().position().toPoint());
-    }
+    if (e->type() == QEvent::TouchBegin) return touch_inside(w, e);
     auto* me = static_cast<QMouseEvent*>(e);
     return me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint());
 }

@@ -8,13 +8,13 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTouchEvent>
 #include <algorithm>
 #include <vector>
 
 #include "appcode/utils/input_panel.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/widgets/press_button.h"
+#include "appcode/widgets/touch.h"
 
 namespace rvx {
 
@@ -251,26 +251,22 @@ bool Overlay::event(QEvent* e) {
         e->accept();
         return true;
     case QEvent::TouchBegin: {
-        auto* te = static_cast<QTouchEvent*>(e);
-        if (!te->points().isEmpty()) {
-            const QPointF pos = te->points().first().position();
+        if (const auto pos = first_touch_point(e)) {
             // A widget of the overlay that takes no touches (a text input, a beat dot) gets the
             // mouse press Qt makes of a touch nobody takes; nothing beneath gets anything.
-            if (mouse_only_child_at(pos)) {
+            if (mouse_only_child_at(*pos)) {
                 e->ignore();
                 return false;
             }
-            press_at(pos);
+            press_at(*pos);
         }
         e->accept();
         return true;
     }
-    case QEvent::TouchEnd: {
-        auto* te = static_cast<QTouchEvent*>(e);
-        if (!te->points().isEmpty()) release_at(te->points().first().position());
+    case QEvent::TouchEnd:
+        if (const auto pos = first_touch_point(e)) release_at(*pos);
         e->accept();
         return true;
-    }
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
             if (dismiss_on_escape_) dismiss();

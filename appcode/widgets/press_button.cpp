@@ -2,10 +2,10 @@
 
 #include <QEvent>
 #include <QPointer>
-#include <QTouchEvent>
 #include <exception>
 
 #include "appcode/utils/application.h"
+#include "appcode/widgets/touch.h"
 
 namespace rvx {
 
@@ -36,9 +36,8 @@ QMetaObject::Connection PressButton::bind_release(std::function<void()> fn) {
 
 bool PressButton::event(QEvent* e) {
     switch (e->type()) {
-    case QEvent::TouchBegin: {
-        auto* te = static_cast<QTouchEvent*>(e);
-        if (!isEnabled() || te->points().isEmpty() || !rect().contains(te->points().first().position().toPoint())) {
+    case QEvent::TouchBegin:
+        if (!isEnabled() || !touch_inside(this, e)) {
             e->ignore();
             return false;
         }
@@ -47,19 +46,13 @@ bool PressButton::event(QEvent* e) {
         e->accept();
         emit pressed();
         return true;
-    }
-    case QEvent::TouchUpdate: {
-        auto* te = static_cast<QTouchEvent*>(e);
-        if (touch_active_ && !te->points().isEmpty())
-            setDown(rect().contains(te->points().first().position().toPoint()));
+    case QEvent::TouchUpdate:
+        if (const auto pos = first_touch_point(e); touch_active_ && pos) setDown(rect().contains(pos->toPoint()));
         e->accept();
         return true;
-    }
     case QEvent::TouchEnd:
     case QEvent::TouchCancel: {
-        auto* te = static_cast<QTouchEvent*>(e);
-        const bool inside = e->type() == QEvent::TouchEnd && !te->points().isEmpty() &&
-                            rect().contains(te->points().first().position().toPoint());
+        const bool inside = e->type() == QEvent::TouchEnd && touch_inside(this, e);
         const bool was_active = touch_active_;
         touch_active_ = false;
         setDown(false);

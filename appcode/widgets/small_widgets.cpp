@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTouchEvent>
 #include <QUrl>
 #include <cmath>
 
@@ -16,6 +15,7 @@
 #include "appcode/utils/misc.h"
 #include "appcode/utils/platform.h"
 #include "appcode/widgets/prompt_box.h"
+#include "appcode/widgets/touch.h"
 
 namespace rvx {
 
@@ -180,8 +180,7 @@ bool HyperlinkLabel::event(QEvent* e) {
     if (e->type() == QEvent::MouseButtonPress) {
         pos = static_cast<QMouseEvent*>(e)->position().toPoint();
     } else if (e->type() == QEvent::TouchBegin) {
-        auto* te = static_cast<QTouchEvent*>(e);
-        if (!te->points().isEmpty()) pos = te->points().first().position().toPoint();
+        if (auto point = first_touch_point(e)) pos = point->toPoint();
     }
     if (pos) {
         const QString ref = ref_at(*pos);

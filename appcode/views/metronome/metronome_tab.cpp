@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
@@ -22,6 +21,7 @@
 #include "appcode/views/metronome/training.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/small_widgets.h"
+#include "appcode/widgets/touch.h"
 
 namespace rvx {
 
@@ -333,10 +333,7 @@ bool MetronomeTabbedPanelItem::eventFilter(QObject* watched, QEvent* event) {
             if (auto* win = qobject_cast<QWindow*>(watched)) ours = window()->windowHandle() == win;
             else if (auto* w = qobject_cast<QWidget*>(watched)) ours = w == this || isAncestorOf(w);
             if (!ours) break;
-            bool lifted = event->type() != QEvent::TouchUpdate;
-            for (const QEventPoint& p : static_cast<QTouchEvent*>(event)->points())
-                if (p.state() == QEventPoint::Released) lifted = true;
-            if (lifted) stop_hold_button();
+            if (touch_lifts(event)) stop_hold_button();
             break;
         }
         default:
