@@ -47,10 +47,7 @@ public:
     explicit ConcertTabbedPanelItem(QWidget* parent = nullptr);
     ~ConcertTabbedPanelItem() override;
 
-    // Tab protocol.
-    void init() override;
-    // Toggles the click, or stops it when force_stop is true; nothing at all without a song.
-    void play_pause(std::optional<bool> force_stop = std::nullopt) override;
+    // Tab protocol (init and play_pause are PlayingTab's; play_pause does nothing without a song).
     // Closes the open playlist picker at once, without its fade.
     void _close_all_popups() override;
     // The visual clicker blinks the single dot layout_concert_flashing_point.
@@ -118,6 +115,10 @@ signals:
     void clicks_params_changed();
     void current_division_changed(int value);
 
+protected:
+    bool can_play() const override { return !current_song_.empty(); }
+    void darken_beats() override;
+
 private:
     void build_layout();
     // Replaces the list and shows its first song (or none), refreshing the display and the engine
@@ -126,11 +127,10 @@ private:
     // current_song = song; on_current_song runs on a change, or always when refresh.
     void set_current_song(Json song, bool refresh = false);
     void set_tempo_mode(const QString& value);
-    void set_play(bool value);
-    // Stops the engine, when the tab holds one, and darkens the dot.
-    void stop_engine();
+    // A tempo that changes alone (the tempo mode, no song) reaches the engine as set_bpm; a song's
+    // tempo goes with its pattern and division as one set_song.
+    void set_tempo_alone(long long tempo);
     void on_current_song();
-    void on_current_tempo(int value);
     void on_tempo_mode();
     void update_quick_edit_button();
 
@@ -141,7 +141,6 @@ private:
     Json current_song_ = Json::object();
     int current_song_index_ = 0;
     bool is_fav_playlist_ = false;
-    bool retuning_ = false;  // a song change is setting the properties
     QPointer<PlaylistSelectorBox> open_popup_;
     // The song a quick edit was opened for: its place in the list and its id.
     struct EditTarget {
