@@ -291,20 +291,26 @@ void ConcertTabbedPanelItem::quick_edit_button() {
     if (!id.is_number_integer()) return;
     edit_target_ = EditTarget{current_song_index_, id};
     // A song deleted since the load (a built-in list keeps it) opens nothing; the popup says so.
-    if (!PopupSongQuickEditForm::open_for(this, id.get<qint64>(), current_song_index_)) edit_target_.reset();
+    PopupSongQuickEditForm* edit = PopupSongQuickEditForm::open_for(this, id.get<qint64>());
+    if (!edit) {
+        edit_target_.reset();
+        return;
+    }
+    connect(edit, &RecordEditor::saved, this,
+            [this, place = current_song_index_](qint64, const Json& values) { reload_song(place, values); });
 }
 
-void ConcertTabbedPanelItem::reload_song(const SavedSong& saved) {
-    if (!edit_target_ || !saved.values.is_object()) return;
+void ConcertTabbedPanelItem::reload_song(int place, const Json& new_data) {
+    if (!edit_target_ || !new_data.is_object()) return;
     // The footswitch may have stepped on while the edit was open: the values belong to the song
     // the edit was opened for, wherever the list now stands, and to every place it holds.
     const EditTarget target = *edit_target_;
-    if (saved.place != target.index || target.index < 0 || static_cast<std::size_t>(target.index) >= playlist_.size())
+    if (place != target.index || target.index < 0 || static_cast<std::size_t>(target.index) >= playlist_.size())
         return;
     if (playlist_[static_cast<std::size_t>(target.index)].value("id", Json()) != target.id) return;
     for (Json& entry : playlist_) {
         if (entry.value("id", Json()) != target.id) continue;
-        for (auto it = saved.values.begin(); it != saved.values.end(); ++it)
+        for (auto it = new_data.begin(); it != new_data.end(); ++it)
             if (it.key() != "id") entry[it.key()] = it.value();
     }
     if (current_song_.value("id", Json()) == target.id)

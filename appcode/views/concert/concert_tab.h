@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "appcode/forms/popups/openers.h"
 #include "appcode/queries/playlist.h"
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
@@ -30,7 +29,7 @@ class SymbolLabelToggleButton;
 // The concert tab: one loaded playlist (stored or built-in), stepped song by song with the
 // previous and next buttons or the footswitch; the click engine follows the song on show at once,
 // also while it plays. The hub shows it between the metronome and the settings tab.
-class ConcertTabbedPanelItem : public PlayingTab, public TabClosesPopups, public TabBlinkingDot, public SongReloader {
+class ConcertTabbedPanelItem : public PlayingTab, public TabClosesPopups, public TabBlinkingDot {
     Q_OBJECT
     Q_PROPERTY(QString tempo_mode READ tempo_mode NOTIFY tempo_mode_changed)
     Q_PROPERTY(int current_song_index READ current_song_index NOTIFY current_song_index_changed)
@@ -76,9 +75,10 @@ public:
     // Opens the quick edit (PopupSongQuickEditForm) of the song on show, read afresh from the
     // database; a song that is no longer stored opens nothing and the popup's opener says so.
     void quick_edit_button();
-    // The quick edit's saved values (no id): merged into the song the edit was opened for, at every
-    // place the loaded list holds it, and shown at once when it is the song on show.
-    void reload_song(const SavedSong& saved) override;
+    // The values (no id) saved by the quick edit opened at place: merged into the song the edit
+    // was opened for, at every place the loaded list holds it, and shown at once when it is the song
+    // on show. Those of an edit opened before another list was loaded change nothing.
+    void reload_song(int place, const Json& new_data);
 
     // Loads a stored playlist record / the song ids of a built-in playlist in their order, a
     // repeated song in each of its places, ids without a stored song left out; the tab ends
