@@ -35,7 +35,7 @@ struct RecordKind {
 // Save validates the form, asks "Overwrite?" before taking the name of another record and stores;
 // delete asks "Delete?" and deletes. A write that fails, or that the database refuses, is shown in
 // an error box over the editor, which stays open with what was typed; a write that succeeds closes
-// the editor and is told by saved or deleted, to which the opener connects.
+// the editor and goes out as the signal saved or deleted, to which the opener connects.
 class RecordEditor : public TitledPopup, public PopupFormMixin, public ActionWithDeleteRowHost {
     Q_OBJECT
 public:
