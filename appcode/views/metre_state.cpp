@@ -30,32 +30,36 @@ MetreState::MetreState(QObject* parent)
       division_(MetronomeConst::DEFAULT_DIVISION),
       clicks_params_(MetronomeConst::get_initial_click_order()) {}
 
-void MetreState::set_current_tempo(long long value) {
+bool MetreState::set_current_tempo(long long value) {
     const int v = clamp_tempo(value);
-    if (v == current_tempo_) return;
+    if (v == current_tempo_) return false;
     current_tempo_ = v;
     emit current_tempo_changed(v);
+    return true;
 }
 
-void MetreState::set_count_to(long long value) {
+bool MetreState::set_count_to(long long value) {
     const int v = clamp_count(value);
-    if (v == count_to_) return;
+    if (v == count_to_) return false;
     count_to_ = v;
     emit count_to_changed(v);
+    return true;
 }
 
-void MetreState::set_division(int value) {
+bool MetreState::set_division(int value) {
     if (!is_allowed_division(value))
         throw std::invalid_argument("division " + std::to_string(value) + " is not one of 3, 4, 6, 8, 12, 16");
-    if (value == division_) return;
+    if (value == division_) return false;
     division_ = value;
     emit division_changed(value);
+    return true;
 }
 
-void MetreState::set_clicks_params(std::vector<int> value) {
-    if (value == clicks_params_) return;
+bool MetreState::set_clicks_params(std::vector<int> value) {
+    if (value == clicks_params_) return false;
     clicks_params_ = std::move(value);
     emit clicks_params_changed();
+    return true;
 }
 
 void MetreState::set_clicks_params_item(int index, int strength) {

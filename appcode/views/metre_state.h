@@ -26,7 +26,8 @@ QString division_label_text(int division);
 // The metre a playing tab holds: tempo, count, division and a strength per beat. Tempo and count
 // are clamped to their bounds; a division other than the six throws std::invalid_argument. Each
 // *_changed signal fires on a real change only, but for set_clicks_params_item, which always
-// tells. A tab forwards the signals as its own (forward_changes) and acts on those; main thread.
+// tells; the setters return whether the value changed. A tab acts on the signals itself and
+// re-emits them as its own for others (forward_changes); main thread.
 class MetreState : public QObject {
     Q_OBJECT
 public:
@@ -34,20 +35,21 @@ public:
     explicit MetreState(QObject* parent = nullptr);
 
     int current_tempo() const { return current_tempo_; }
-    void set_current_tempo(long long value);
+    bool set_current_tempo(long long value);
     int count_to() const { return count_to_; }
-    void set_count_to(long long value);
+    bool set_count_to(long long value);
     int division() const { return division_; }
-    void set_division(int value);
+    bool set_division(int value);
     const std::vector<int>& clicks_params() const { return clicks_params_; }
     // Stored as given; see check_clicks_params for a pattern the user makes.
-    void set_clicks_params(std::vector<int> value);
+    bool set_clicks_params(std::vector<int> value);
     // clicks_params[index] = strength; std::out_of_range / std::invalid_argument for a bad one.
     void set_clicks_params_item(int index, int strength);
     // Throws std::invalid_argument unless value holds 1 to 12 strengths of 0 to 3.
     static void check_clicks_params(const std::vector<int>& value);
 
-    // Re-emits every change as the owner's own signal of that property, at once.
+    // Re-emits every change as the owner's own signal of that property, at once, after the
+    // listeners connected before.
     template <class Owner>
     void forward_changes(Owner* owner, void (Owner::*tempo)(int), void (Owner::*count)(int),
                          void (Owner::*division)(int), void (Owner::*clicks)()) {

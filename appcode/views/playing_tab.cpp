@@ -1,10 +1,46 @@
 #include "appcode/views/playing_tab.h"
 
+#include "appcode/utils/clickers/base.h"
 #include "appcode/utils/clickers/visual.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
+#include "appcode/utils/misc.h"
 
 namespace rvx {
+
+void PlayingTab::init() {
+    if (initialized_) debug_print("already initialized");
+    else app_ = MainApp::get_running_app();
+    bind_engine_and_beats();
+    renew_on_show();
+    if (initialized_) return;
+    build_once();
+    initialized_ = true;
+}
+
+void PlayingTab::play_pause(std::optional<bool> force_stop) {
+    if (!can_play()) return;
+    bool playing = force_stop.value_or(false) ? false : !play_;
+    if (playing) {
+        if (auto e = engine()) playing = metre_.start_engine(*e);
+    } else {
+        stop_engine();
+    }
+    set_play(playing);
+    debug_print("play:", play_);
+}
+
+void PlayingTab::stop_engine() {
+    if (auto e = engine()) e->stop();
+    darken_beats();
+}
+
+void PlayingTab::set_play(bool value) {
+    if (play_button_) play_button_->set_enabled(value);
+    if (value == play_) return;
+    play_ = value;
+    emit play_changed(value);
+}
 
 void PlayingTab::bind_engine_and_beats() {
     if (!app_) return;
@@ -38,10 +74,10 @@ SymbolLabelToggleButton* PlayingTab::make_lock_button(QWidget* footer, const cha
 }
 
 SymbolLabelToggleButton* PlayingTab::make_play_button(QWidget* footer, const char* id) {
-    auto* button =
+    play_button_ =
         footer_button(new SymbolLabelToggleButton({{Icon::play, kWhite}, {Icon::pause, kRed}}, QString(), footer), id, "play");
-    button->bind_press([this] { play_pause(); });
-    return button;
+    play_button_->bind_press([this] { play_pause(); });
+    return play_button_;
 }
 
 }  // namespace rvx

@@ -186,6 +186,34 @@ TYPED_TEST(PlayingTabsTest, EngineReplacedIsForgottenUntilTheNextShowing) {
     EXPECT_EQ(fresh->take(), Calls{this->changed_start});
 }
 
+// play_changed tells each change of play once, on either tab; a stop is carried out in full also
+// on a stopped tab, and tells nothing there.
+TYPED_TEST(PlayingTabsTest, PlayChangedTellsEachChangeOfPlayOnce) {
+    this->make_playable();
+    std::vector<bool> told;
+    QObject::connect(this->tab.get(), &PlayingTab::play_changed, this->tab.get(), [&](bool play) { told.push_back(play); });
+    struct Step {
+        std::optional<bool> force_stop;
+        bool play;
+        std::vector<bool> told;
+    };
+    const Step steps[] = {
+        {true, false, {}}, {std::nullopt, true, {true}}, {false, false, {false}},  // force_stop false toggles
+        {std::nullopt, true, {true}}, {true, false, {false}}, {true, false, {}},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(++n);
+        told.clear();
+        this->tab->play_pause(s.force_stop);
+        EXPECT_EQ(this->tab->play(), s.play);
+        EXPECT_EQ(told, s.told);
+        const Calls calls = this->engine->take();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].substr(0, 5), s.play ? "start" : "stop(");
+    }
+}
+
 // One press of a controller pedal as each kind sends it: a momentary pedal 127 down and 0 up, a
 // trigger pedal 127 and nothing on release, a latching pedal 127 on one press and 0 on the next.
 // A control change at 0 is a release, so the latching pedal's press that sends it does nothing.

@@ -781,7 +781,7 @@ const std::vector<ScreenShot>& screens() {
         {"song_quick_edit", [](QSize s) {
              return shoot_program(s, [](MainApp& app, QWidget&) {
                  fill_library();
-                 PopupSongQuickEditForm::open_for(app.current_tab(), *SongQueries().get_song_by_name("Dancing Queen")->id, 0);
+                 PopupSongQuickEditForm::open_for(app.current_tab(), *SongQueries().get_song_by_name("Dancing Queen")->id);
              });
          }},
         {"playlist_editor", [](QSize s) {

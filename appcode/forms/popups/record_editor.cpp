@@ -3,7 +3,6 @@
 #include <exception>
 #include <string>
 
-#include "appcode/forms/popups/openers.h"
 #include "appcode/forms/popups/save_decision.h"
 #include "appcode/models.h"
 #include "appcode/utils/misc.h"
@@ -35,12 +34,6 @@ void RecordEditor::show_failure(const char* what_id, const QString& reason) {
     errors[Trans::_(what_id).toStdString()] = reason.toStdString();
     show_errors(errors);
 }
-
-void RecordEditor::reload_opener() {
-    if (auto* shower = dynamic_cast<ElementsShower*>(w_root_.data())) shower->show_elements();
-}
-
-void RecordEditor::after_save(qint64, const Json&) { reload_opener(); }
 
 void RecordEditor::save_form(bool force_update) {
     const Json errors = form_have_errors();
@@ -91,7 +84,7 @@ void RecordEditor::save_form(bool force_update) {
         return;
     }
     dismiss();
-    after_save(*stored, values);
+    emit saved(*stored, values);
 }
 
 void RecordEditor::delete_me(bool confirmed) {
@@ -120,7 +113,7 @@ void RecordEditor::delete_me(bool confirmed) {
         return;
     }
     dismiss();
-    reload_opener();
+    emit deleted();
 }
 
 }  // namespace rvx

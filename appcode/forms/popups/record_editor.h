@@ -35,7 +35,7 @@ struct RecordKind {
 // Save validates the form, asks "Overwrite?" before taking the name of another record and stores;
 // delete asks "Delete?" and deletes. A write that fails, or that the database refuses, is shown in
 // an error box over the editor, which stays open with what was typed; a write that succeeds closes
-// the editor and tells the opener (after_save; after a delete the opener reloads its list).
+// the editor and goes out as the signal saved or deleted, to which the opener connects.
 class RecordEditor : public TitledPopup, public PopupFormMixin, public ActionWithDeleteRowHost {
     Q_OBJECT
 public:
@@ -55,6 +55,13 @@ public:
 
     QWidget* w_root() const { return w_root_; }
 
+signals:
+    // A save stored values (the form's, with what add_values adds; no id) in the record id, which
+    // may be another record than the edited one after "Overwrite?"; the editor is dismissed.
+    void saved(qint64 id, const Json& values);
+    // A delete removed the edited record; the editor is dismissed.
+    void deleted();
+
 protected:
     // data: the edited record's field map (id included), empty for a new record; title_id: the
     // message id of the title.
@@ -65,15 +72,11 @@ protected:
     virtual void draw_form() = 0;
     // What the form holds beyond its inputs (the song's click order, the playlist's song order).
     virtual void add_values(Json& values) const = 0;
-    // After a stored save, the editor already dismissed; by default the opener reloads its list.
-    virtual void after_save(qint64 stored_id, const Json& values);
 
     QPointer<QWidget> w_root_;
     std::optional<long long> obj_idx_;
 
 private:
-    // The opener (an ElementsShower) reloads its list.
-    void reload_opener();
     // The errors box over the editor (field or reason -> what is wrong).
     void show_errors(const Json& errors);
     void show_failure(const char* what_id, const QString& reason);

@@ -213,12 +213,12 @@ void PopupSongForm::add_values(Json& values) const { values["click_order"] = cli
 
 // --- PopupSongQuickEditForm ---
 
-PopupSongQuickEditForm::PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title_id, int place)
-    : PopupSongForm(w_root, data, title_id), place_(place) {
+PopupSongQuickEditForm::PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title_id)
+    : PopupSongForm(w_root, data, title_id) {
     setObjectName(QStringLiteral("popup_song_quick_edit_form"));
 }
 
-PopupSongQuickEditForm* PopupSongQuickEditForm::open_for(QWidget* w_root, qint64 song_id, int place) {
+PopupSongQuickEditForm* PopupSongQuickEditForm::open_for(QWidget* w_root, qint64 song_id) {
     Json data;
     try {
         data = song_queries.get_by_id(song_id).as_dict();
@@ -227,26 +227,11 @@ PopupSongQuickEditForm* PopupSongQuickEditForm::open_for(QWidget* w_root, qint64
         if (MainApp* app = MainApp::get_running_app()) app->show_error(Trans::_(kind.gone));
         return nullptr;
     }
-    auto* popup = new PopupSongQuickEditForm(w_root, data, N_("adjust"), place);
+    auto* popup = new PopupSongQuickEditForm(w_root, data, N_("adjust"));
     popup->open();
     return popup;
 }
 
 ActionRow* PopupSongQuickEditForm::make_action_row() { return new ActionRow(this); }
-
-void PopupSongQuickEditForm::after_save(qint64 stored_id, const Json& values) {
-    auto* reloader = dynamic_cast<SongReloader*>(w_root_.data());
-    if (!reloader) return;
-    SavedSong saved;
-    saved.id = stored_id;
-    saved.place = place_;
-    saved.values = values;
-    try {
-        saved.song = song_queries.get_by_id(stored_id).as_dict();
-    } catch (const DoesNotExist& e) {
-        debug_print(e.what());  // deleted since: the values alone
-    }
-    reloader->reload_song(saved);
-}
 
 }  // namespace rvx

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "appcode/forms/popups/openers.h"
 #include "appcode/forms/popups/record_editor.h"
 #include "appcode/queries/playlist.h"
 #include "appcode/queries/song.h"
@@ -82,26 +81,19 @@ private:
     ActionRow* action_row_ = nullptr;
 };
 
-// The song editor of the concert tab: Close and Save only; after a save it hands the saved song
-// back to its opener (a SongReloader) instead of reloading a list.
+// The song editor of the concert tab: Close and Save only (the opener takes the saved values
+// into the song on show; it reloads no list).
 class PopupSongQuickEditForm : public PopupSongForm {
     Q_OBJECT
 public:
-    // place: the song's place in the opener's playlist, handed back with the saved song.
-    PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title_id, int place);
+    PopupSongQuickEditForm(QWidget* w_root, const Json& data, const QString& title_id);
 
     // Opens the quick edit of the stored song song_id over w_root's window, titled "adjust". A song
     // that is no longer stored opens nothing: the application's error box says so.
-    static PopupSongQuickEditForm* open_for(QWidget* w_root, qint64 song_id, int place);
-
-    int place() const { return place_; }
+    static PopupSongQuickEditForm* open_for(QWidget* w_root, qint64 song_id);
 
 protected:
     ActionRow* make_action_row() override;
-    void after_save(qint64 stored_id, const Json& values) override;
-
-private:
-    int place_;
 };
 
 }  // namespace rvx

@@ -32,8 +32,6 @@ ConcertTabbedPanelItem::ConcertTabbedPanelItem(QWidget* parent)
     using Self = ConcertTabbedPanelItem;
     metre_.forward_changes(this, &Self::current_tempo_changed, &Self::count_to_changed, &Self::current_division_changed,
                            &Self::clicks_params_changed);
-    connect(this, &ConcertTabbedPanelItem::current_tempo_changed, this, &ConcertTabbedPanelItem::on_current_tempo,
-            Qt::DirectConnection);
     connect(this, &ConcertTabbedPanelItem::tempo_mode_changed, this, &ConcertTabbedPanelItem::on_tempo_mode,
             Qt::DirectConnection);
     connect(this, &ConcertTabbedPanelItem::current_song_changed, this, &ConcertTabbedPanelItem::on_current_song,
@@ -155,35 +153,7 @@ void ConcertTabbedPanelItem::build_layout() {
 }
 
 // ---- Tab protocol -----------------------------------------------------------------------------------
-void ConcertTabbedPanelItem::init() {
-    if (initialized_) {
-        debug_print("already initialized");
-        bind_engine_and_beats();
-        return;
-    }
-    app_ = MainApp::get_running_app();
-    bind_engine_and_beats();
-    initialized_ = true;
-}
-
-void ConcertTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
-    if (current_song_.empty()) return;
-    bool playing = force_stop.value_or(false) ? false : !play_;
-    if (playing) {
-        if (auto e = engine()) playing = metre_.start_engine(*e);
-    } else {
-        stop_engine();
-    }
-    set_play(playing);
-    debug_print("play:", play_);
-}
-
-void ConcertTabbedPanelItem::set_play(bool value) {
-    ids_.button_concert_play_pause->set_enabled(value);
-    if (value == play_) return;
-    play_ = value;
-    emit play_changed(value);
-}
+void ConcertTabbedPanelItem::darken_beats() { ids_.layout_concert_flashing_point->dimm_dot(); }
 
 void ConcertTabbedPanelItem::_close_all_popups() {
     if (PlaylistSelectorBox* picker = open_popup_.data()) picker->close(true);
@@ -211,7 +181,7 @@ void ConcertTabbedPanelItem::on_current_song() {
         ids_.label_concert_current_tempo->set_fitted_text(QString());
         ids_.label_concert_current_division->set_fitted_text(QString());
         ids_.label_concert_song_counter->set_fitted_text(QStringLiteral("0/0"));
-        metre_.set_current_tempo(MetronomeConst::DEFAULT_TEMPO);
+        set_tempo_alone(MetronomeConst::DEFAULT_TEMPO);
         metre_.set_count_to(MetronomeConst::DEFAULT_COUNT);
         metre_.set_division(MetronomeConst::DEFAULT_DIVISION);
         metre_.set_clicks_params(MetronomeConst::get_initial_click_order());
@@ -219,9 +189,7 @@ void ConcertTabbedPanelItem::on_current_song() {
         SongSettings song = song_settings(current_song_, tempo_mode_);
         // The engine's tempo waits for the pattern and the division: the three reach it as one
         // change, so the first click of the song has all of them.
-        retuning_ = true;
         metre_.set_current_tempo(song.tempo);
-        retuning_ = false;
         metre_.set_count_to(song.count_to);
         metre_.set_clicks_params(std::move(song.clicks));
         metre_.set_division(song.division);
@@ -239,14 +207,14 @@ void ConcertTabbedPanelItem::on_current_song() {
     debug_print("self.current_song", current_song_);
 }
 
-void ConcertTabbedPanelItem::on_current_tempo(int value) {
-    if (retuning_) return;  // on_current_song sends it with the rest of the song
-    if (auto e = engine()) e->set_bpm(value);
+void ConcertTabbedPanelItem::set_tempo_alone(long long tempo) {
+    if (!metre_.set_current_tempo(tempo)) return;
+    if (auto e = engine()) e->set_bpm(current_tempo());
 }
 
 void ConcertTabbedPanelItem::on_tempo_mode() {
     if (current_song_.empty()) return;  // the mode applies from the next song
-    metre_.set_current_tempo(song_tempo(current_song_, tempo_mode_));
+    set_tempo_alone(song_tempo(current_song_, tempo_mode_));
     ids_.label_concert_current_tempo->set_fitted_text(QString::number(current_tempo()));
 }
 
@@ -301,12 +269,6 @@ void ConcertTabbedPanelItem::load_songs(std::vector<Json> songs, bool is_fav) {
     stop_engine();
 }
 
-void ConcertTabbedPanelItem::stop_engine() {
-    if (auto e = engine()) e->stop();
-    // Queued behind the blinks of the clicks the stop handed over, so the dot ends dark.
-    ids_.layout_concert_flashing_point->dimm_dot();
-}
-
 // ---- Playlist picker --------------------------------------------------------------------------------------
 PlaylistSelectorBox* ConcertTabbedPanelItem::open_popup() const { return open_popup_.data(); }
 
@@ -329,20 +291,26 @@ void ConcertTabbedPanelItem::quick_edit_button() {
     if (!id.is_number_integer()) return;
     edit_target_ = EditTarget{current_song_index_, id};
     // A song deleted since the load (a built-in list keeps it) opens nothing; the popup says so.
-    if (!PopupSongQuickEditForm::open_for(this, id.get<qint64>(), current_song_index_)) edit_target_.reset();
+    PopupSongQuickEditForm* edit = PopupSongQuickEditForm::open_for(this, id.get<qint64>());
+    if (!edit) {
+        edit_target_.reset();
+        return;
+    }
+    connect(edit, &RecordEditor::saved, this,
+            [this, place = current_song_index_](qint64, const Json& values) { reload_song(place, values); });
 }
 
-void ConcertTabbedPanelItem::reload_song(const SavedSong& saved) {
-    if (!edit_target_ || !saved.values.is_object()) return;
+void ConcertTabbedPanelItem::reload_song(int place, const Json& new_data) {
+    if (!edit_target_ || !new_data.is_object()) return;
     // The footswitch may have stepped on while the edit was open: the values belong to the song
     // the edit was opened for, wherever the list now stands, and to every place it holds.
     const EditTarget target = *edit_target_;
-    if (saved.place != target.index || target.index < 0 || static_cast<std::size_t>(target.index) >= playlist_.size())
+    if (place != target.index || target.index < 0 || static_cast<std::size_t>(target.index) >= playlist_.size())
         return;
     if (playlist_[static_cast<std::size_t>(target.index)].value("id", Json()) != target.id) return;
     for (Json& entry : playlist_) {
         if (entry.value("id", Json()) != target.id) continue;
-        for (auto it = saved.values.begin(); it != saved.values.end(); ++it)
+        for (auto it = new_data.begin(); it != new_data.end(); ++it)
             if (it.key() != "id") entry[it.key()] = it.value();
     }
     if (current_song_.value("id", Json()) == target.id)

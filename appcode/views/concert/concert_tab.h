@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "appcode/forms/popups/openers.h"
 #include "appcode/queries/playlist.h"
 #include "appcode/queries/song.h"
 #include "appcode/utils/json.h"
@@ -30,7 +29,7 @@ class SymbolLabelToggleButton;
 // The concert tab: one loaded playlist (stored or built-in), stepped song by song with the
 // previous and next buttons or the footswitch; the click engine follows the song on show at once,
 // also while it plays. The hub shows it between the metronome and the settings tab.
-class ConcertTabbedPanelItem : public PlayingTab, public TabClosesPopups, public TabBlinkingDot, public SongReloader {
+class ConcertTabbedPanelItem : public PlayingTab, public TabClosesPopups, public TabBlinkingDot {
     Q_OBJECT
     Q_PROPERTY(QString tempo_mode READ tempo_mode NOTIFY tempo_mode_changed)
     Q_PROPERTY(int current_song_index READ current_song_index NOTIFY current_song_index_changed)
@@ -47,10 +46,7 @@ public:
     explicit ConcertTabbedPanelItem(QWidget* parent = nullptr);
     ~ConcertTabbedPanelItem() override;
 
-    // Tab protocol.
-    void init() override;
-    // Toggles the click, or stops it when force_stop is true; nothing at all without a song.
-    void play_pause(std::optional<bool> force_stop = std::nullopt) override;
+    // Tab protocol (init and play_pause are PlayingTab's; play_pause does nothing without a song).
     // Closes the open playlist picker at once, without its fade.
     void _close_all_popups() override;
     // The visual clicker blinks the single dot layout_concert_flashing_point.
@@ -79,9 +75,10 @@ public:
     // Opens the quick edit (PopupSongQuickEditForm) of the song on show, read afresh from the
     // database; a song that is no longer stored opens nothing and the popup's opener says so.
     void quick_edit_button();
-    // The quick edit's saved values (no id): merged into the song the edit was opened for, at every
-    // place the loaded list holds it, and shown at once when it is the song on show.
-    void reload_song(const SavedSong& saved) override;
+    // The values (no id) saved by the quick edit opened at place: merged into the song the edit
+    // was opened for, at every place the loaded list holds it, and shown at once when it is the song
+    // on show. Those of an edit opened before another list was loaded change nothing.
+    void reload_song(int place, const Json& new_data);
 
     // Loads a stored playlist record / the song ids of a built-in playlist in their order, a
     // repeated song in each of its places, ids without a stored song left out; the tab ends
@@ -118,6 +115,10 @@ signals:
     void clicks_params_changed();
     void current_division_changed(int value);
 
+protected:
+    bool can_play() const override { return !current_song_.empty(); }
+    void darken_beats() override;
+
 private:
     void build_layout();
     // Replaces the list and shows its first song (or none), refreshing the display and the engine
@@ -126,11 +127,10 @@ private:
     // current_song = song; on_current_song runs on a change, or always when refresh.
     void set_current_song(Json song, bool refresh = false);
     void set_tempo_mode(const QString& value);
-    void set_play(bool value);
-    // Stops the engine, when the tab holds one, and darkens the dot.
-    void stop_engine();
+    // A tempo that changes alone (the tempo mode, no song) reaches the engine as set_bpm; a song's
+    // tempo goes with its pattern and division as one set_song.
+    void set_tempo_alone(long long tempo);
     void on_current_song();
-    void on_current_tempo(int value);
     void on_tempo_mode();
     void update_quick_edit_button();
 
@@ -141,7 +141,6 @@ private:
     Json current_song_ = Json::object();
     int current_song_index_ = 0;
     bool is_fav_playlist_ = false;
-    bool retuning_ = false;  // a song change is setting the properties
     QPointer<PlaylistSelectorBox> open_popup_;
     // The song a quick edit was opened for: its place in the list and its id.
     struct EditTarget {

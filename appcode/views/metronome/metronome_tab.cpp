@@ -52,14 +52,12 @@ MetronomeTabbedPanelItem::MetronomeTabbedPanelItem(QWidget* parent)
                  }) {
     build_layout();
     using Self = MetronomeTabbedPanelItem;
+    connect(&metre_, &MetreState::current_tempo_changed, this, &Self::on_current_tempo, Qt::DirectConnection);
+    connect(&metre_, &MetreState::clicks_params_changed, this, &Self::on_clicks_params, Qt::DirectConnection);
+    connect(&metre_, &MetreState::division_changed, this, &Self::on_division, Qt::DirectConnection);
+    // After the tab's own handlers: whoever listens to the tab hears of a change it has acted on.
     metre_.forward_changes(this, &Self::current_tempo_changed, &Self::count_to_changed, &Self::division_changed,
                            &Self::clicks_params_changed);
-    connect(this, &MetronomeTabbedPanelItem::current_tempo_changed, this, &MetronomeTabbedPanelItem::on_current_tempo,
-            Qt::DirectConnection);
-    connect(this, &MetronomeTabbedPanelItem::clicks_params_changed, this, &MetronomeTabbedPanelItem::on_clicks_params,
-            Qt::DirectConnection);
-    connect(this, &MetronomeTabbedPanelItem::division_changed, this, &MetronomeTabbedPanelItem::on_division,
-            Qt::DirectConnection);
     // Every finger lifted while the tab is shown ends a hold, whichever widget it lands on.
     qApp->installEventFilter(this);
 }
@@ -167,40 +165,19 @@ void MetronomeTabbedPanelItem::build_layout() {
 }
 
 // ---- Tab protocol -----------------------------------------------------------------------------------
-void MetronomeTabbedPanelItem::init() {
+void MetronomeTabbedPanelItem::renew_on_show() {
     ids_.label_metronome_current_tempo->update_view();
-    if (initialized_) {
-        debug_print("already initialized");
-        bind_engine_and_beats();
-        set_taptempo_precision();
-        return;
-    }
-    app_ = MainApp::get_running_app();
-    bind_engine_and_beats();
-    favorites_.init();
     set_taptempo_precision();
+}
+
+void MetronomeTabbedPanelItem::build_once() {
+    favorites_.init();
     training_popup_ = new PopupConfigureTrainingMode(this);
     // The footswitch dispatch runs these on the main thread, in message order.
     command_mapping_ = build_command_mapping({[this] { play_pause(); }, [this] { button_minus(); },
                                              [this] { button_plus(); }, [this] { stop_hold_button(); },
                                              [this] { tap_tempo_button(); }});
     draw_flashing_points();
-    initialized_ = true;
-}
-
-void MetronomeTabbedPanelItem::play_pause(std::optional<bool> force_stop) {
-    play_ = force_stop.value_or(false) ? false : !play_;
-    if (play_) {
-        if (auto e = engine()) play_ = metre_.start_engine(*e);
-    } else {
-        // The stop returns once the clicks rendered before it are handed over; their dots are
-        // queued by then, so the dark row is queued after them.
-        if (auto e = engine()) e->stop();
-        draw_flashing_points();
-    }
-    ids_.button_metronome_play_pause->set_enabled(play_);
-    debug_print("play:", play_);
-    emit play_changed(play_);
 }
 
 // ---- Properties -------------------------------------------------------------------------------------

@@ -46,9 +46,7 @@ public:
     explicit MetronomeTabbedPanelItem(QWidget* parent = nullptr);
     ~MetronomeTabbedPanelItem() override;
 
-    // Tab protocol.
-    void init() override;
-    void play_pause(std::optional<bool> force_stop = std::nullopt) override;
+    // Tab protocol (init and play_pause are PlayingTab's).
     // The visual clicker lights this row's dot of each beat.
     QWidget* beat_dot_row() const override;
 
@@ -132,6 +130,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void renew_on_show() override;
+    void build_once() override;
+    void darken_beats() override { draw_flashing_points(); }
 
 private:
     void build_layout();

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "appcode/forms/popups/playlists.h"
+#include "appcode/forms/popups/record_editor.h"
 #include "appcode/forms/popups/songs.h"
 #include "appcode/models.h"
 #include "appcode/queries/playlist.h"
@@ -90,7 +91,7 @@ void LibraryListScreen::init() {
 
 void LibraryListScreen::show_elements() { target_rv->populate_table(list_.rows()); }
 
-void LibraryListScreen::open_add() { list_.editor(this, Json::object(), list_.add_id)->open(); }
+void LibraryListScreen::open_add() { open_editor(Json::object(), list_.add_id); }
 
 void LibraryListScreen::open_edit(const Json& idx) {
     Json record;
@@ -102,7 +103,14 @@ void LibraryListScreen::open_edit(const Json& idx) {
         show_elements();
         return;
     }
-    list_.editor(this, record, list_.edit_id)->open();
+    open_editor(record, list_.edit_id);
+}
+
+void LibraryListScreen::open_editor(const Json& record, const char* title_id) {
+    RecordEditor* editor = list_.editor(this, record, title_id);
+    connect(editor, &RecordEditor::saved, this, &LibraryListScreen::show_elements);
+    connect(editor, &RecordEditor::deleted, this, &LibraryListScreen::show_elements);
+    editor->open();
 }
 
 }  // namespace rvx

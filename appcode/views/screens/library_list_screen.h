@@ -3,7 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "appcode/forms/popups/openers.h"
 #include "appcode/utils/json.h"
 #include "appcode/views/base_screen.h"
 
@@ -36,9 +35,10 @@ struct LibraryList {
 
 // A list screen of the library: a header (back, title, add; 0.2 of the height, at most 46 dp)
 // over a detailed list. Add opens an empty editor, a row's view button the editor of that record;
-// a record that is no longer stored opens nothing: the error box says so and the list is read
-// again. The content is built on the first entering (init).
-class LibraryListScreen : public RvxScreen, public ElementsShower {
+// each save or delete of the editor reads the list again. A record that is no longer stored opens
+// nothing: the error box says so and the list is read again. The content is built on the first
+// entering (init).
+class LibraryListScreen : public RvxScreen {
     Q_OBJECT
 public:
     LibraryListScreen(const LibraryList& list, const QString& name, QWidget* parent = nullptr);
@@ -49,7 +49,7 @@ public:
     const LibraryList& list() const { return list_; }
     void init() override;
     // Reads the records again and refills the list.
-    void show_elements() override;
+    void show_elements();
     void open_add();
     void open_edit(const Json& idx);
 
@@ -60,6 +60,9 @@ public:
     SymbolButton* add_button() const { return add_button_; }
 
 private:
+    // Opens the editor of record (empty: a new one) titled title_id, its saves and deletes read back.
+    void open_editor(const Json& record, const char* title_id);
+
     const LibraryList& list_;
     ScreenHeader* header_;
     SymbolButton* add_button_;

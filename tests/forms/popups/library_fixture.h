@@ -2,10 +2,14 @@
 // The library's screens and popups on a real database file: a running application with its
 // palette, a root window holding the screen manager (800 x 360 unless a test resizes it), the
 // application's error box over it, the list screens registered, and a manual clock for the fades.
+#include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "appcode/forms/inputs.h"
+#include "appcode/forms/popups/record_editor.h"
 #include "appcode/utils/clock.h"
 #include "appcode/views/screen_helper.h"
 #include "appcode/views/screens/library_list_screen.h"
@@ -18,6 +22,22 @@
 #include "widgets/widget_fixture.h"
 
 namespace rvx::test {
+
+// The widget an editor is opened over, and nothing more: what it hears of the editor comes through
+// the editor's signals, connected by listen() as the list screens and the concert tab connect them.
+class EditorOpener : public QWidget {
+public:
+    using QWidget::QWidget;
+    int reloads = 0;                               // saves and deletes heard
+    std::vector<std::pair<qint64, Json>> saved;  // each save's record id and values
+    void listen(RecordEditor* editor) {
+        QObject::connect(editor, &RecordEditor::saved, this, [this](qint64 id, const Json& values) {
+            ++reloads;
+            saved.emplace_back(id, values);
+        });
+        QObject::connect(editor, &RecordEditor::deleted, this, [this] { ++reloads; });
+    }
+};
 
 class LibraryTest : public DbTest, protected PopupDriving {
 protected:

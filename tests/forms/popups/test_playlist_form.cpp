@@ -13,23 +13,18 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class Opener : public QWidget, public ElementsShower {
-public:
-    using QWidget::QWidget;
-    int reloads = 0;
-    void show_elements() override { ++reloads; }
-};
-
 class PlaylistFormTest : public LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
-        opener = new Opener(root.get());
+        opener = new EditorOpener(root.get());
         for (const char* name : {"a one", "b two", "c three", "d four", "e five", "f six"})
             ids.push_back(*songs.create_song(song_data(name)).id);
     }
     PopupPlaylistForm* open_editor(std::optional<qint64> id = std::nullopt) {
-        return open_record_editor<PopupPlaylistForm>(opener, playlists, id, "Edit playlist", "Add playlist");
+        auto* popup = open_record_editor<PopupPlaylistForm>(opener, playlists, id, "Edit playlist", "Add playlist");
+        opener->listen(popup);
+        return popup;
     }
     static std::vector<std::string> shown(PopupPlaylistForm* popup) {
         std::vector<std::string> out;
@@ -58,7 +53,7 @@ protected:
         tap(popup->rv()->viewport(), popup->rv()->remove_button_rect(row).center());
     }
     static void save(PopupPlaylistForm* popup) { press(popup->action_row()->save_button()); }
-    Opener* opener = nullptr;
+    EditorOpener* opener = nullptr;
     std::vector<qint64> ids;  // a one .. f six
 };
 

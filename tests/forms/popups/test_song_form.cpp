@@ -12,24 +12,16 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// The opener of the editors: counts its reloads, keeps what the quick edit hands back.
-class Opener : public QWidget, public ElementsShower, public SongReloader {
-public:
-    using QWidget::QWidget;
-    int reloads = 0;
-    std::vector<SavedSong> saved;
-    void show_elements() override { ++reloads; }
-    void reload_song(const SavedSong& song) override { saved.push_back(song); }
-};
-
 class SongFormTest : public LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
-        opener = new Opener(root.get());
+        opener = new EditorOpener(root.get());
     }
     PopupSongForm* open_editor(std::optional<qint64> id = std::nullopt) {
-        return open_record_editor<PopupSongForm>(opener, songs, id, "Edit song", "Add song");
+        auto* popup = open_record_editor<PopupSongForm>(opener, songs, id, "Edit song", "Add song");
+        opener->listen(popup);
+        return popup;
     }
     qint64 add_song(const std::string& name, Json extra = Json::object()) {
         Json data = song_data(name);
@@ -43,7 +35,7 @@ protected:
     }
     static void save(PopupSongForm* popup) { press(popup->action_row()->save_button()); }
     static QString box_text(ErrorsBox* box) { return box ? box->message() : QString("no box"); }
-    Opener* opener = nullptr;
+    EditorOpener* opener = nullptr;
 };
 
 TEST_F(SongFormTest, ANewSongStartsEmptyAndSavingItUnchangedNamesTheRequiredFields) {
@@ -300,8 +292,9 @@ TEST_F(SongFormTest, EscapeClosesWithoutStoring) {
 
 class QuickEditTest : public SongFormTest {
 protected:
-    PopupSongQuickEditForm* open_quick(qint64 id, int place) {
-        auto* popup = PopupSongQuickEditForm::open_for(opener, id, place);
+    PopupSongQuickEditForm* open_quick(qint64 id) {
+        auto* popup = PopupSongQuickEditForm::open_for(opener, id);
+        if (popup) opener->listen(popup);
         settle();
         return popup;
     }
@@ -309,16 +302,15 @@ protected:
 
 TEST_F(QuickEditTest, OffersCloseAndSaveOnly) {
     const qint64 id = add_song("on show");
-    QPointer<PopupSongQuickEditForm> popup = open_quick(id, 2);
+    QPointer<PopupSongQuickEditForm> popup = open_quick(id);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->title(), "adjust");
     EXPECT_EQ(dynamic_cast<ActionWithDeleteRow*>(popup->action_row()), nullptr);
     EXPECT_TRUE(popup->findChildren<ActionWithDeleteRow*>().empty());
-    EXPECT_EQ(popup->place(), 2);
     EXPECT_EQ(popup->name_input()->text(), "on show");
 }
 
-TEST_F(QuickEditTest, HandsBackTheStoredSongItsIdAndPlace) {
+TEST_F(QuickEditTest, TellsTheStoredSongsIdAndTheSavedValues) {
     struct Case {
         const char* what;
         const char* entered;
@@ -336,7 +328,7 @@ TEST_F(QuickEditTest, HandsBackTheStoredSongItsIdAndPlace) {
         const qint64 on_show = add_song("on show");
         add_song("other");
         opener->saved.clear();
-        QPointer<PopupSongQuickEditForm> popup = open_quick(on_show, 3);
+        QPointer<PopupSongQuickEditForm> popup = open_quick(on_show);
         type(popup->name_input(), c.entered);
         type(popup->tempo_concert_input(), "144");
         choose(popup->count_to_selector(), "6");
@@ -356,17 +348,14 @@ TEST_F(QuickEditTest, HandsBackTheStoredSongItsIdAndPlace) {
             continue;
         }
         ASSERT_EQ(opener->saved.size(), 1u) << c.what;
-        const SavedSong& saved = opener->saved[0];
-        EXPECT_EQ(saved.id, *songs.get_song_by_name(c.stored_in)->id) << c.what;
-        EXPECT_EQ(saved.place, 3);
-        EXPECT_EQ(saved.values.at("name"), c.entered);
-        EXPECT_EQ(saved.values.at("tempo_concert"), 144);
-        EXPECT_EQ(saved.values.at("count_to"), 6);
-        EXPECT_EQ(saved.values.at("click_order"), Json({2, 1, 1, 1, 1, 1}));
-        EXPECT_FALSE(saved.values.contains("id"));
-        EXPECT_EQ(saved.song.at("id"), saved.id);
-        EXPECT_EQ(saved.song.at("tempo_concert"), 144);
-        EXPECT_EQ(opener->reloads, 0) << c.what << ": no list reload";
+        const auto& [id, values] = opener->saved[0];
+        EXPECT_EQ(id, *songs.get_song_by_name(c.stored_in)->id) << c.what;
+        EXPECT_EQ(values.at("name"), c.entered);
+        EXPECT_EQ(values.at("tempo_concert"), 144);
+        EXPECT_EQ(values.at("count_to"), 6);
+        EXPECT_EQ(values.at("click_order"), Json({2, 1, 1, 1, 1, 1}));
+        EXPECT_FALSE(values.contains("id"));
+        EXPECT_EQ(songs.get_by_id(id).tempo_concert, 144) << c.what;
         if (std::string(c.stored_in) == "other") {
             EXPECT_EQ(songs.get_by_id(on_show).tempo_concert, 125) << "the song on show stays as it was";
         }
@@ -374,7 +363,7 @@ TEST_F(QuickEditTest, HandsBackTheStoredSongItsIdAndPlace) {
 }
 
 TEST_F(QuickEditTest, ASongNoLongerStoredOpensNothingAndSaysSo) {
-    EXPECT_EQ(open_quick(4242, 0), nullptr);
+    EXPECT_EQ(open_quick(4242), nullptr);
     EXPECT_THAT(shown_errors, ElementsAre("The song no longer exists"));
     EXPECT_EQ(open_box<PopupSongQuickEditForm>(root.get()), nullptr);
 }

@@ -20,6 +20,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/sound_player.h"
 #include "appcode/utils/tab_protocol.h"
+#include "appcode/widgets/beat_dot_row.h"
 #include "appcode/widgets/flashing_point.h"
 
 namespace rvx::test {
@@ -191,16 +192,16 @@ private:
     std::vector<std::pair<int, int>> updates_;
 };
 
-// The metronome tab as the visual clicker and the dots see it: a row of clickable dots.
+// The metronome tab as the visual clicker and the dots see it: the tab's own row of clickable
+// dots (BeatDotRow), drawn from params.
 class MetronomeTabStub : public QWidget, public TabBeatDotRow, public ClicksParamsHandler {
 public:
     std::vector<int> params;
     std::vector<std::pair<int, int>> item_writes;
-    QWidget* row;
+    BeatDotRow* row;
     bool offers_row = true;  // false: the tab gives the visual clicker no row
     explicit MetronomeTabStub(std::vector<int> pattern = {2, 1, 1, 1}) : params(std::move(pattern)) {
-        row = new QWidget(this);
-        new QHBoxLayout(row);
+        row = new BeatDotRow(this, this);
         draw_flashing_points();
     }
     QWidget* beat_dot_row() const override { return offers_row ? row : nullptr; }
@@ -209,14 +210,8 @@ public:
         params.at(static_cast<size_t>(index)) = strength;
         item_writes.emplace_back(index, strength);
     }
-    void draw_flashing_points() {
-        while (QLayoutItem* item = row->layout()->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (size_t i = 0; i < params.size(); ++i)
-            row->layout()->addWidget(new FlashingPointLabel(params[i], this, static_cast<int>(i), true, row));
-    }
+    // The metronome tab's rebuild, here at once (the tab queues it).
+    void draw_flashing_points() { row->draw(params); }
     FlashingPointLabel* dot(int i) const { return FlashingPointLabel::row_dots(row).at(static_cast<size_t>(i)); }
     std::vector<QString> colors() const {
         std::vector<QString> out;

@@ -120,8 +120,7 @@ TEST_F(VisualClickerTest, AClickInFlightReachesNoDotOnceItsRowOrItsVisualClicker
     app.app.set_visual_clicker(std::make_shared<VisualClicker>(&tab));
     update_from_thread(1, 1);
     delete tab.row;  // the row gone; a new one in its place belongs to the next visual clicker only
-    tab.row = new QWidget(&tab);
-    new QHBoxLayout(tab.row);
+    tab.row = new BeatDotRow(&tab, &tab);
     tab.draw_flashing_points();
     process_events();
     EXPECT_THAT(tab.colors(), unlit);

@@ -355,7 +355,6 @@ TEST_F(QuickEditTest, OpensTheSongOnShowAndItsValuesShowAtOnce) {
     QPointer<PopupSongQuickEditForm> edit = open_quick_edit();
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->title(), "adjust");
-    EXPECT_EQ(edit->place(), 1);
     EXPECT_EQ(edit->name_input()->text(), "Two");
     type(edit->name_input(), "Two (live)");
     type(edit->tempo_normal_input(), "160");

@@ -111,12 +111,18 @@ TEST_F(FavoritesFixture, StaleListRefreshesInsteadOfFailing) {
     EXPECT_TRUE(fav->favorite_list().empty());
 }
 
-// A database that refuses the write is an error the caller sees, not a star silently unchanged.
+// A database that refuses the write is an error the caller sees, not a star silently unchanged;
+// the list is read again first, so the star shows what another screen stored meanwhile.
 TEST_F(FavoritesFixture, FailedWriteReachesTheCallerAfterTheRefresh) {
     fav->init();
+    Json elsewhere = data();  // stored by another screen after the list was read
+    ASSERT_TRUE(queries.create_favorites(elsewhere).id);
+    ASSERT_FALSE(fav->in_favorite());
     sql("PRAGMA query_only = ON");
     EXPECT_THROW(fav->toggle_favorite(data()), DatabaseError);
-    EXPECT_FALSE(fav->in_favorite());
     sql("PRAGMA query_only = OFF");
-    EXPECT_TRUE(all_songs().empty());
+    EXPECT_EQ(fav->favorite_list(), std::vector<std::string>{"120\n[2, 1, 1, 1]"});
+    EXPECT_TRUE(fav->in_favorite());
+    EXPECT_EQ(star, std::vector<bool>{true});
+    EXPECT_EQ(all_songs().size(), 1u);
 }
