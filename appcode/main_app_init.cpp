@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QEventLoop>
@@ -161,6 +162,17 @@ struct StartupFailure {
 // The companions of the database file that SQLite plays back over it when it next opens it.
 const QStringList kJournalSuffixes{QStringLiteral("-journal"), QStringLiteral("-wal")};
 
+// Whether SQLite plays the companion back: an empty file holds nothing, and a rollback journal
+// whose first byte is zero is no hot journal. SQLite leaves such files in place, so they would be
+// copied again at every start.
+bool is_played_back(const QString& path, const QString& suffix) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.exists();  // unreadable: copying it will say so
+    char first = 0;
+    if (!file.getChar(&first)) return false;
+    return suffix != QLatin1String("-journal") || first != 0;
+}
+
 // A journal beside the database at the start is what a write cut off mid-way leaves (SQLite removes
 // it at every commit), and the first statement plays it back over the file: a damaged or foreign
 // one can truncate or rewrite the library. So before that the file and its journal are copied aside
@@ -171,7 +183,7 @@ QStringList copy_aside_before_recovery() {
     if (!QFileInfo(file).isFile()) return {};
     QStringList journals;
     for (const QString& suffix : kJournalSuffixes)
-        if (QFileInfo::exists(file + suffix)) journals << suffix;
+        if (QFileInfo::exists(file + suffix) && is_played_back(file + suffix, suffix)) journals << suffix;
     if (journals.isEmpty()) return {};
     const QString copy = copy_file_aside(file, QStringLiteral("before-recovery"), QDateTime::currentDateTime(), journals);
     QStringList copies{QDir::toNativeSeparators(copy)};

@@ -637,6 +637,44 @@ TEST(JournalAtStartOfAnInterruptedWrite, RollsBackToTheLibraryAsBeforeTheWrite) 
     EXPECT_EQ(r.notices.size(), 1u);
 }
 
+// Mended: a journal that SQLite leaves in place and never plays back (empty, or a rollback
+// journal whose header is zeroed) was copied aside, with the database, at every start, and every
+// start said a write had been undone.
+TEST(JournalAtStartNotPlayedBack, IsNeitherCopiedNorReported) {
+    const struct {
+        const char* name;
+        QByteArray journal;
+    } cases[] = {{"empty", QByteArray()}, {"zeroed_header", QByteArray(512, '\0')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = made_folder(QString("journal-not-played-back-") + c.name);
+        const QString db = dir + "/rytmovex.db";
+        make_library(dir, 40);
+        if (HasFatalFailure()) return;
+        const QString library = library_of(db);
+        ASSERT_TRUE(write_file(db + "-journal", c.journal));
+        ClickerModules::ScopedFolder modules(RVX_FAKE_CLICKER_DIR);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            FailedStart r;
+            std::string said;
+            {
+                test::StdoutCapture out;
+                r = run_failing_start({480, 320}, dir, [](QWidget&, ErrorsBox& box) {
+                    QTest::mousePress(box.ok_button(), Qt::LeftButton);
+                });
+                said = out.text();
+            }
+            EXPECT_TRUE(r.hub_shown);
+            EXPECT_EQ(r.failure_windows, 0);
+            EXPECT_TRUE(r.notices.empty()) << r.notices.front().toStdString();
+            EXPECT_EQ(said.find("journal found"), std::string::npos) << said;
+            EXPECT_TRUE(files_starting(dir, "rytmovex.db.before-recovery-").isEmpty());
+            EXPECT_EQ(library_of(db), library);
+        }
+    }
+}
+
 // ---- the program ---------------------------------------------------------------------------------
 
 // A private user: per-user, runtime and temporary folders of its own.
