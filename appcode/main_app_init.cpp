@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QPointer>
 #include <exception>
 #include <optional>
 
@@ -57,33 +58,14 @@
 namespace rvx {
 
 namespace {
-// RVX_QUIT_AFTER_FIRST_FRAME: the window closes itself after its first paint (the start-up
-// benchmark measures the time to it; the tests of a failed start end the program with it). With
-// RVX_FIRST_FRAME_STAMP naming a file, the moment of that paint is written there first, as
-// nanoseconds of the monotonic clock.
-class CloseAfterFirstFrame : public QObject {
-public:
-    explicit CloseAfterFirstFrame(QWidget* window) : QObject(window), window_(window) {
-        qApp->installEventFilter(this);
-    }
-    static void install_if_asked(QWidget* window) {
-        if (qEnvironmentVariableIsSet("RVX_QUIT_AFTER_FIRST_FRAME")) new CloseAfterFirstFrame(window);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && widget->window() == window_) {
-            qApp->removeEventFilter(this);
-            write_first_frame_stamp();
-            Clock::instance().schedule_once([window = window_] { window->close(); }, 0, window_);
-        }
-        return false;
-    }
-
-private:
-    QWidget* window_;
-};
+// RVX_QUIT_AFTER_FIRST_FRAME: the window closes itself once its first frame is painted (the
+// start-up benchmark measures the time to it; the tests of a failed start end the program with it).
+void close_after_first_frame_if_asked(QWidget* window) {
+    if (qEnvironmentVariableIsSet("RVX_QUIT_AFTER_FIRST_FRAME"))
+        after_first_frame(window, [window = QPointer<QWidget>(window)] {
+            if (window) window->close();
+        });
+}
 
 // The sound previews' player: reads the sample file and starts it on the application's sound
 // player, which is made on the first preview (no output is opened for a program that plays none).
@@ -115,7 +97,7 @@ class RootWindow : public QWidget {
 public:
     explicit RootWindow(MainApp* app) : app_(app) {
         setObjectName("main_root");
-        CloseAfterFirstFrame::install_if_asked(this);
+        close_after_first_frame_if_asked(this);
     }
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -223,7 +205,7 @@ public:
         }
         box->open(this);
         connect(box, &Overlay::dismissed, this, &QWidget::close);
-        CloseAfterFirstFrame::install_if_asked(this);
+        close_after_first_frame_if_asked(this);
     }
     // Shows the window and returns once it has closed.
     void exec() {

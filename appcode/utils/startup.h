@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QString>
 #include <map>
 #include <optional>
@@ -63,5 +64,11 @@ void set_requested_log_level(bool debug);
 // With RVX_FIRST_FRAME_STAMP naming a file (the start-up benchmark), writes the present moment there
 // as nanoseconds of the monotonic clock (std::chrono::steady_clock); nothing otherwise.
 void write_first_frame_stamp();
+
+// Once window's first frame is painted (the event loop's next turn after the first paint of a widget
+// of the window, when the whole frame is drawn and handed to the screen): write_first_frame_stamp(),
+// then then(). The program closes its window there under RVX_QUIT_AFTER_FIRST_FRAME, and the
+// start-up benchmark's reference windows quit.
+void after_first_frame(QWidget* window, std::function<void()> then);
 
 }  // namespace rvx
