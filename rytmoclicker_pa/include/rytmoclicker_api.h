@@ -8,7 +8,7 @@
 extern "C" {
 #endif
 
-#define RYTMOCLICKER_API_VERSION 1u
+#define RYTMOCLICKER_API_VERSION 2u
 
 // Called once per click with its 1-based pattern position and its strength, on a reporting
 // thread of the module (never on the audio callback thread).
@@ -31,6 +31,10 @@ typedef struct RytmoclickerApi {
     int (*streamOpen)(void* engine);
     // 1 while the stream plays (startMetronome succeeded, not stopped since).
     int (*streamRunning)(void* engine);
+    // Starts the module's audio library ahead of initializeAudio, on any thread, printing nothing
+    // (standard error is muted while it runs, as initializeAudio without debug mutes it); the next
+    // initializeAudio without debug takes that start. May be null: the module has no such step.
+    void (*prepareAudio)(void* engine);
 } RytmoclickerApi;
 
 typedef const RytmoclickerApi* (*rytmoclicker_get_api_fn)(void);
