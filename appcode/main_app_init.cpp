@@ -25,6 +25,7 @@
 #include "appcode/utils/close_signals.h"
 #include "appcode/utils/clickers/get_best_clicker.h"
 #include "appcode/utils/clickers/legacy.h"
+#include "appcode/utils/clickers/prestart.h"
 #include "appcode/utils/file_tools.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/footswitch/init_footswitch.h"
@@ -42,6 +43,7 @@
 #include "appcode/views/screens/screen_footswitch_configuration.h"
 #include "appcode/views/screens/screen_partners.h"
 #include "appcode/widgets/buttons.h"
+#include "appcode/widgets/markup.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
 #include "kivy_translate/kvtranslate.h"
@@ -296,6 +298,9 @@ private:
 
 QWidget* ApplicationShell::build() {
     app_.title = "Rytmovex";
+    // First: fontconfig's start and the fonts' first layouts run while the audio output starts on
+    // its worker (AudioPrestart), which the engine step of the chain waits for.
+    prepare_fonts();
     init_app();
     auto* sm_widget = qobject_cast<ScreenManager*>(app_.sm.data());
     sm_widget->set_current("hub");
@@ -442,6 +447,7 @@ void ApplicationShell::init_clickers() {
         app_.AudioClickerClass.reset();
     }
     app_.AudioClickerClass = get_best_clicker();
+    AudioPrestart::drop();  // an audio start made ahead that this engine did not take
 }
 
 void ApplicationShell::init_screens() {

@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QWidget>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <cstdlib>
 
 #include "appcode/utils/clock.h"
@@ -152,6 +154,13 @@ void write_first_frame_stamp() {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     file.write(QByteArray::number(static_cast<qint64>(std::chrono::nanoseconds(now).count())));
+}
+
+QString executable_dir() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !program.is_absolute()) return {};
+    return QString::fromStdString(program.parent_path().string());
 }
 
 void after_first_frame(QWidget* window, std::function<void()> then) { new FirstFrameWatch(window, std::move(then)); }

@@ -61,6 +61,10 @@ void apply_window_setup(QWidget& window, const WindowSetup& setup);
 // errors only. The GUI framework's own categories (qt.*) keep Qt's defaults.
 void set_requested_log_level(bool debug);
 
+// The folder of the running program, known before Qt starts (where the system tells it, as Linux's
+// /proc/self/exe does); empty elsewhere.
+QString executable_dir();
+
 // With RVX_FIRST_FRAME_STAMP naming a file (the start-up benchmark), writes the present moment there
 // as nanoseconds of the monotonic clock (std::chrono::steady_clock); nothing otherwise.
 void write_first_frame_stamp();

@@ -185,6 +185,16 @@ QFont icon_font(double pixel_size) {
     return f;
 }
 
+void prepare_fonts() {
+    MarkupRenderer probe;
+    probe.set_text(QStringLiteral("Rytmovex 120"), false);
+    probe.set_font(QFont());
+    probe.size();
+    probe.set_text(QString(QChar(0xF04B)), false);
+    probe.set_font(icon_font(dp(32)));
+    probe.size();
+}
+
 QString markup_to_html(const QString& markup) {
     QString out = QStringLiteral("<span style=\"white-space:pre-wrap\">");
     std::vector<OpenTag> stack;

@@ -20,6 +20,10 @@ QString font_family_for(const QString& font_name);
 QString icon_font_family();
 // The icon font at pixel_size pixels (the default font when the icon font cannot be loaded).
 QFont icon_font(double pixel_size);
+// Loads the icon font and lays a text out in it and in the default font: fontconfig's start and the
+// fonts' first use, ahead of the first widgets (the start-up runs it while the audio output starts
+// on its worker).
+void prepare_fonts();
 
 // Converts the label markup ("[b]", "[u]", "[i]", "[font=…]", "[size=N]", "[color=#RRGGBB]",
 // "[ref=…]" and their closing tags, the entities "&bl;", "&br;", "&amp;") to Qt rich text.
