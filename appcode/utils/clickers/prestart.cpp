@@ -1,5 +1,6 @@
 #include "appcode/utils/clickers/prestart.h"
 
+#include <QThread>
 #include <exception>
 #include <utility>
 
@@ -19,6 +20,10 @@ std::mutex AudioPrestart::mutex_;
 AudioPrestart* AudioPrestart::current_ = nullptr;
 
 AudioPrestart::AudioPrestart(std::string module_name, QString dir) {
+    // Qt takes the first thread that uses it for its main thread; made before Qt starts, this one
+    // must be it, not the worker (its module loader is a QObject): else QApplication, made here
+    // later, runs on "another thread" and the program can hang.
+    QThread::currentThread();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         current_ = this;
