@@ -84,10 +84,17 @@ QString Label::shown_text() const {
     return renderer_.plain_text();
 }
 
-void Label::fit_font_size(double largest, double smallest, double step) { request_fit({largest, smallest, step}); }
+QStringList Label::shown_lines() const {
+    sync();
+    return renderer_.lines();
+}
 
-void Label::keep_fitted(double largest, double smallest, double step) {
-    kept_fit_ = Fit{largest, smallest, step};
+void Label::fit_font_size(double largest, double smallest, double step, FitTo to) {
+    request_fit({largest, smallest, step, to});
+}
+
+void Label::keep_fitted(double largest, double smallest, double step, FitTo to) {
+    kept_fit_ = Fit{largest, smallest, step, to};
     request_fit(*kept_fit_);
 }
 
@@ -121,11 +128,15 @@ double Label::fitted_size(const Fit& fit) const {
     const QRectF box = text_rect();
     TextStyle style = style_;
     MarkupRenderer probe;
+    // Laid out with whole words, so a word too wide for the box makes the text not fit (drawn, it
+    // would be broken inside).
+    probe.set_words_whole(true);
     const auto fits = [&](double size) {
         style.font_size = size;
         style.apply(probe, font(), box.width(), text_);
         const QSizeF need = probe.size();
-        return std::ceil(need.width()) <= box.width() && std::ceil(need.height()) <= box.height();
+        return std::ceil(need.width()) <= box.width() &&
+               (fit.to == FitTo::width || std::ceil(need.height()) <= box.height());
     };
     if (sizes.empty()) return fit.smallest;
     if (fits(sizes.front())) return sizes.front();

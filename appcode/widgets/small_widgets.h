@@ -46,14 +46,19 @@ public:
     void reset_label() override;
 
     QString shown_text() const;  // the laid-out text without tags
+    QStringList shown_lines() const;  // the same line by line, as drawn
+    // What a fit keeps the text within: the box inside the padding, or its width only (a label
+    // whose height follows its wrapped text).
+    enum class FitTo { box, width };
     // Sets the font size to the first of largest, largest - step, ... above smallest at which the
-    // text fits inside the padding, in width and height; smallest when none does. The sizes are
-    // tried by bisection (a text that fits at a size fits at every smaller one). A hidden label
-    // fits when it is next shown, in the size it has then.
-    void fit_font_size(double largest, double smallest, double step = 1);
+    // text fits inside the padding, in width and height (or width only), wrapped between words
+    // only: a text fits where no word needs breaking. Smallest when none does. The sizes are tried
+    // by bisection (a text that fits at a size fits at every smaller one). A hidden label fits when
+    // it is next shown, in the size it has then.
+    void fit_font_size(double largest, double smallest, double step = 1, FitTo to = FitTo::box);
     // fit_font_size now and again whenever the text or the size changes (while hidden: once, when
     // shown).
-    void keep_fitted(double largest, double smallest, double step = 1);
+    void keep_fitted(double largest, double smallest, double step = 1, FitTo to = FitTo::box);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return style_.wrap; }
@@ -70,6 +75,7 @@ protected:
 private:
     struct Fit {
         double largest, smallest, step;
+        FitTo to;
     };
     void request_fit(const Fit& fit);
     void apply_fit(const Fit& fit);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <cmath>
 
 #include "appcode/utils/platform.h"
 #include "appcode/widgets/small_widgets.h"
@@ -241,12 +242,15 @@ TEST_F(WidgetTest, FitPicksTheSizeOfTheStepByStepWalk) {
         for (double step : steps) {
             for (int width = 30; width <= 330; width += 15) {
                 label.resize(width, t.height);
+                // Laid out as the fit lays out: breaks between words only.
                 const auto fits = [&](double size) {
                     TextStyle style = label.text_style();
                     style.font_size = size;
-                    label.set_text_style(style);
-                    return label.sizeHint().width() <= label.width() &&
-                           label.heightForWidth(label.width()) <= label.height();
+                    MarkupRenderer probe;
+                    probe.set_words_whole(true);
+                    style.apply(probe, label.font(), label.width(), label.text());
+                    return std::ceil(probe.size().width()) <= label.width() &&
+                           std::ceil(probe.size().height()) <= label.height();
                 };
                 double walk = 40;
                 for (; walk > 8; walk -= step)
@@ -255,6 +259,34 @@ TEST_F(WidgetTest, FitPicksTheSizeOfTheStepByStepWalk) {
                 label.fit_font_size(40, 8, step);
                 EXPECT_EQ(label.text_style().font_size, walk) << t.text << ", " << width << " wide, step " << step;
             }
+        }
+    }
+}
+
+// A fitted text breaks between words only: where a word is wider than the box at the largest
+// size, the text is drawn smaller until every word fits a line (or at the smallest size). A box
+// fit (the concert's large type) and a width fit (a caption whose height follows its text) alike.
+TEST_F(WidgetTest, FittedTextsNeverBreakInsideAWord) {
+    struct Case {
+        const char* text;
+        Label::FitTo to;
+        int height;
+    };
+    const Case cases[] = {{"Ausgewählte Note", Label::FitTo::width, 40},
+                          {"Konfiguracja przełącznika nożnego", Label::FitTo::width, 40},
+                          {"Supercalifragilisticexpialidocious", Label::FitTo::box, 200}};
+    for (const Case& c : cases) {
+        const QStringList words = QString::fromUtf8(c.text).split(' ');
+        Label label(QString::fromUtf8(c.text));
+        label.set_text_style({.font_size = 15, .alignment = Qt::AlignLeft | Qt::AlignTop, .wrap = true});
+        label.show();
+        label.keep_fitted(30, 6, 1, c.to);
+        for (int width = 40; width <= 240; width += 10) {
+            label.resize(width, c.height);
+            if (label.text_style().font_size == 6) continue;  // nothing smaller to try
+            for (const QString& line : label.shown_lines())
+                for (const QString& word : line.split(' ', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(words.contains(word)) << c.text << " at " << width << ": " << line.toStdString();
         }
     }
 }
