@@ -1,9 +1,13 @@
 #include <QDir>
 #include <QSysInfo>
 #include <QWidget>
+#include <optional>
 
 #include "appcode/main_app_init.h"
 #include "appcode/utils/application.h"
+#include "appcode/utils/clickers/get_best_clicker.h"
+#include "appcode/utils/clickers/native.h"
+#include "appcode/utils/clickers/prestart.h"
 #include "appcode/utils/close_signals.h"
 #include "appcode/utils/input_panel.h"
 #include "appcode/utils/main_app.h"
@@ -13,6 +17,7 @@
 
 int main(int argc, char** argv) {
     using namespace rvx;
+    print_qt_messages();
 
     // Decided before Qt starts, so the environment it reads is already in place.
     const StartupDecision startup = decide_startup(StartupEnvironment::from_process(),
@@ -22,6 +27,13 @@ int main(int argc, char** argv) {
     // The kiosk's physical keyboard plus an on-screen keyboard for each text input.
     if (startup.keyboard_mode == "systemandmulti" && qEnvironmentVariableIsEmpty("QT_IM_MODULE"))
         qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
+
+    // The audio output's start (PortAudio's device search) runs on a worker from here to the engine
+    // step, beside Qt's start, the database and the fonts. Not in debug mode: there the sound
+    // libraries' lines are shown, and they come at the engine step as ever.
+    std::optional<AudioPrestart> audio_start;
+    if (const NativeBackendInfo* module = best_native_module(startup.device); module && !startup.debug)
+        if (const QString dir = executable_dir(); !dir.isEmpty()) audio_start.emplace(module->module, dir);
 
     Application qapp(argc, argv);
 

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLayout>
+#include <QPointer>
 #include <exception>
 #include <optional>
 
@@ -26,6 +27,7 @@
 #include "appcode/utils/close_signals.h"
 #include "appcode/utils/clickers/get_best_clicker.h"
 #include "appcode/utils/clickers/legacy.h"
+#include "appcode/utils/clickers/prestart.h"
 #include "appcode/utils/file_tools.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/footswitch/init_footswitch.h"
@@ -44,6 +46,7 @@
 #include "appcode/views/screens/screen_footswitch_configuration.h"
 #include "appcode/views/screens/screen_partners.h"
 #include "appcode/widgets/buttons.h"
+#include "appcode/widgets/markup.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
 #include "appcode/widgets/small_widgets.h"
@@ -61,33 +64,14 @@
 namespace rvx {
 
 namespace {
-// RVX_QUIT_AFTER_FIRST_FRAME: the window closes itself after its first paint (the start-up
-// benchmark measures the time to it; the tests of a failed start end the program with it). With
-// RVX_FIRST_FRAME_STAMP naming a file, the moment of that paint is written there first, as
-// nanoseconds of the monotonic clock.
-class CloseAfterFirstFrame : public QObject {
-public:
-    explicit CloseAfterFirstFrame(QWidget* window) : QObject(window), window_(window) {
-        qApp->installEventFilter(this);
-    }
-    static void install_if_asked(QWidget* window) {
-        if (qEnvironmentVariableIsSet("RVX_QUIT_AFTER_FIRST_FRAME")) new CloseAfterFirstFrame(window);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && widget->window() == window_) {
-            qApp->removeEventFilter(this);
-            write_first_frame_stamp();
-            Clock::instance().schedule_once([window = window_] { window->close(); }, 0, window_);
-        }
-        return false;
-    }
-
-private:
-    QWidget* window_;
-};
+// RVX_QUIT_AFTER_FIRST_FRAME: the window closes itself once its first frame is painted (the
+// start-up benchmark measures the time to it; the tests of a failed start end the program with it).
+void close_after_first_frame_if_asked(QWidget* window) {
+    if (qEnvironmentVariableIsSet("RVX_QUIT_AFTER_FIRST_FRAME"))
+        after_first_frame(window, [window = QPointer<QWidget>(window)] {
+            if (window) window->close();
+        });
+}
 
 // The sound previews' player: reads the sample file and starts it on the application's sound
 // player, which is made on the first preview (no output is opened for a program that plays none).
@@ -119,7 +103,7 @@ class RootWindow : public QWidget {
 public:
     explicit RootWindow(MainApp* app) : app_(app) {
         setObjectName("main_root");
-        CloseAfterFirstFrame::install_if_asked(this);
+        close_after_first_frame_if_asked(this);
     }
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -282,7 +266,7 @@ public:
         }
         box->open(this);
         connect(box, &Overlay::dismissed, this, &QWidget::close);
-        CloseAfterFirstFrame::install_if_asked(this);
+        close_after_first_frame_if_asked(this);
     }
     // Shows the window and returns once it has closed.
     void exec() {
@@ -374,6 +358,9 @@ private:
 
 QWidget* ApplicationShell::build() {
     app_.title = "Rytmovex";
+    // First: fontconfig's start and the fonts' first layouts run while the audio output starts on
+    // its worker (AudioPrestart), which the engine step of the chain waits for.
+    prepare_fonts();
     init_app();
     auto* sm_widget = qobject_cast<ScreenManager*>(app_.sm.data());
     sm_widget->set_current("hub");
@@ -532,6 +519,7 @@ void ApplicationShell::init_clickers() {
         app_.AudioClickerClass.reset();
     }
     app_.AudioClickerClass = get_best_clicker();
+    AudioPrestart::drop();  // an audio start made ahead that this engine did not take
 }
 
 void ApplicationShell::init_screens() {

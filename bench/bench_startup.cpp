@@ -1,5 +1,6 @@
 // Cold start of the real program to its first painted frame (offscreen), against an empty Qt
-// Widgets window started the same way in the same run.
+// Widgets window started the same way in the same run. Every start has a working audio output: a
+// private PulseAudio server with a null sink, which ALSA's default device (PortAudio's) reaches.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstring>
@@ -20,6 +20,7 @@
 #include "appcode/utils/clickers/modules.h"
 #include "appcode/utils/startup.h"
 #include "bench_support.h"
+#include "support/pulse_server.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ struct Start {
     double first_frame_ms = -1;
     double end_ms = -1;
 };
+
+// Whether the sound server of every start runs (main starts it before the first benchmark; it sets
+// PULSE_SERVER for the starts).
+bool g_sound_server_up = false;
+bool sound_server_up() { return g_sound_server_up; }
 
 class Starter {
 public:
@@ -96,17 +102,24 @@ void BM_RytmovexColdStart(benchmark::State& state) { run_to_first_frame(state, p
 BENCHMARK(BM_EmptyWidgetsWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RytmovexColdStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The figure the start is judged by: the candidate and the empty window in turns (a drift of the
-// machine's speed meets both), each the median of its starts; "ratio" is the candidate's median
-// over the empty window's.
+// The figure the start is judged by: the candidate, the empty window and the floor (the empty
+// window that also starts the audio output) in turns, so a drift of the machine's speed meets all
+// three; each the median of its starts. "ratio" is the candidate's median over the empty window's;
+// "first_frame_to_floor" its first frame over the floor's, and the quartiles of that ratio taken
+// start by start (each candidate against the floor started beside it) give its spread.
 void BM_AgainstEmptyWindow(benchmark::State& state, Command (*candidate_command)()) {
+    if (!sound_server_up()) {
+        state.SkipWithError("no PulseAudio server: the starts would measure a failing audio start");
+        return;
+    }
     const Command candidate = candidate_command();
     Starter starter;
-    std::vector<double> empty_ms, candidate_ms, empty_end_ms, candidate_end_ms;
+    std::vector<double> empty_ms, candidate_ms, empty_end_ms, candidate_end_ms, floor_ms, to_floor;
     for (auto _ : state) {
         const Start empty = starter.run(empty_window());
         const Start own = starter.run(candidate);
-        if (empty.end_ms < 0 || own.end_ms < 0) {
+        const Start floor = starter.run(empty_window_with_audio());
+        if (empty.end_ms < 0 || own.end_ms < 0 || floor.end_ms < 0) {
             state.SkipWithError("a start did not reach its first frame");
             return;
         }
@@ -114,6 +127,8 @@ void BM_AgainstEmptyWindow(benchmark::State& state, Command (*candidate_command)
         candidate_ms.push_back(own.first_frame_ms);
         empty_end_ms.push_back(empty.end_ms);
         candidate_end_ms.push_back(own.end_ms);
+        floor_ms.push_back(floor.first_frame_ms);
+        to_floor.push_back(own.first_frame_ms / floor.first_frame_ms);
         state.SetIterationTime(own.end_ms / 1000);
     }
     const auto median = [](std::vector<double>& v) { return rvx::bench::percentile(v, 0.5); };
@@ -124,6 +139,10 @@ void BM_AgainstEmptyWindow(benchmark::State& state, Command (*candidate_command)
     state.counters["first_frame_ms"] = median(candidate_ms);
     state.counters["empty_first_frame_ms"] = median(empty_ms);
     state.counters["first_frame_ratio"] = median(candidate_ms) / median(empty_ms);
+    state.counters["floor_first_frame_ms"] = median(floor_ms);
+    state.counters["first_frame_to_floor"] = median(candidate_ms) / median(floor_ms);
+    state.counters["to_floor_q1"] = rvx::bench::percentile(to_floor, 0.25);
+    state.counters["to_floor_q3"] = rvx::bench::percentile(to_floor, 0.75);
 }
 
 // rytmovex: the program. empty_window_with_audio: the empty window that also starts the click
@@ -158,17 +177,12 @@ void BM_DatabaseQuickCheck_10000_songs_1000_playlists(benchmark::State& state) {
 }
 BENCHMARK(BM_DatabaseQuickCheck_10000_songs_1000_playlists)->Unit(benchmark::kMillisecond);
 
-// The reference program: one empty window that quits after it has painted once.
+// The reference program: one empty window that quits once it has painted its first frame.
 class EmptyWindow : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!painted_) {
-            rvx::write_first_frame_stamp();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        painted_ = true;
+public:
+    EmptyWindow() {
+        rvx::after_first_frame(this, [] { QCoreApplication::quit(); });
     }
-    bool painted_ = false;
 };
 
 // How the empty window starts the click module's audio output, if at all.
@@ -217,6 +231,9 @@ int main(int argc, char** argv) {
         return run_empty_window(argc, argv, Audio::beside_window);
     g_self = QString::fromLocal8Bit(argv[0]);
     g_program = QDir(QFileInfo(g_self).absolutePath() + "/..").absoluteFilePath("rytmovex");
+    QCoreApplication app(argc, argv);
+    rvx::test::PulseServer sound_server;
+    g_sound_server_up = sound_server.ok();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

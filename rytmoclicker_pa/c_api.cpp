@@ -58,11 +58,13 @@ void api_stopMetronome(void* e) { engine(e)->stopMetronome(); }
 void api_destroyAudio(void* e) { engine(e)->destroyAudio(); }
 int api_streamOpen(void* e) { return engine(e)->streamOpen() ? 1 : 0; }
 int api_streamRunning(void* e) { return engine(e)->streamRunning() ? 1 : 0; }
+void api_prepareAudio(void* e) { engine(e)->prepareAudio(); }
 
 constexpr RytmoclickerApi kApi{
     RYTMOCLICKER_API_VERSION, api_create,      api_release,        api_initializeAudio, api_setCallback,
     api_assignFloatAudio,     api_setBPM,      api_setClicks,      api_setDivision,     api_startMetronome,
     api_stopMetronome,        api_destroyAudio, api_streamOpen,    api_streamRunning,   api_setSong,
+    api_prepareAudio,
 };
 
 }  // namespace

@@ -68,6 +68,7 @@ void RytmoclickerPA::closeStream() {
         Pa_Terminate();
         paInitialized_ = false;
     }
+    prepared_ = false;
     streamOpen_ = false;
     streamRunning_ = false;
 }
@@ -79,10 +80,14 @@ void RytmoclickerPA::initializeAudio(bool debug) {
     // A second initialisation (also after destroyAudio) starts over with a new, stopped stream.
     endPlayback();
     setRunning(false);
-    closeStream();
-    if (!debug) mute_stderr();
-    const PaError initErr = Pa_Initialize();
-    if (!debug) unmute_stderr();
+    PaError initErr = preparedError_;
+    if (!prepared_ || debug) {
+        closeStream();
+        if (!debug) mute_stderr();
+        initErr = Pa_Initialize();
+        if (!debug) unmute_stderr();
+    }
+    prepared_ = false;
     if (initErr != paNoError) {
         print_pa_error("PortAudio error: ", initErr);
         return;
@@ -98,6 +103,16 @@ void RytmoclickerPA::initializeAudio(bool debug) {
     streamOpen_ = true;
     const PaHostApiInfo* host = Pa_GetHostApiInfo(Pa_GetDefaultHostApi());
     debugPrint("PORTAUDIO używa backendu audio: ", host ? host->name : "");
+}
+
+void RytmoclickerPA::prepareAudio() {
+    std::lock_guard lock(streamMutex_);
+    if (prepared_ || paInitialized_ || stream) return;
+    mute_stderr();
+    preparedError_ = Pa_Initialize();
+    unmute_stderr();
+    paInitialized_ = preparedError_ == paNoError;
+    prepared_ = true;
 }
 
 void RytmoclickerPA::startMetronome() {

@@ -27,6 +27,11 @@ public:
     // clicks rendered before the stop are reported) and destroyAudio (ends the reporting thread).
     // Callers that hold a lock a report needs (an interpreter lock) release it around them.
     void initializeAudio(bool debug);
+    // Starts PortAudio (its device search takes tens of milliseconds), standard error muted as
+    // initializeAudio(false) mutes it, printing nothing: for a start on another thread while the
+    // program does other work. The next initializeAudio(false) takes it, reports a failed start as
+    // it would its own, and opens the stream; initializeAudio(true) and destroyAudio drop it.
+    void prepareAudio();
     void startMetronome();
     void stopMetronome();
     void destroyAudio();
@@ -46,6 +51,8 @@ private:
     std::mutex streamMutex_;  // the stream handle and PortAudio calls; never taken by the audio thread
     PaStream* stream = nullptr;
     bool paInitialized_ = false;
+    bool prepared_ = false;               // prepareAudio ran; initializeAudio(false) takes its start
+    PaError preparedError_ = paNoError;   // what its Pa_Initialize returned
     std::atomic<bool> streamOpen_{false};
     std::atomic<bool> streamRunning_{false};
 };

@@ -11,6 +11,7 @@ import sys
 
 os.environ.setdefault("SOURCE_DATE_EPOCH", "1704067200")  # reproducible head-table dates
 import fontforge  # noqa: E402
+import psMat  # noqa: E402
 
 SOURCE = "/usr/share/fonts/opentype/font-awesome/FontAwesome.otf"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -89,10 +90,15 @@ def build(font, codepoint, fills, holes=(), fills_after=()):
 
 
 def backups(font):
-    """A cloud with an upward arrow cut out of it."""
+    """A cloud with an upward arrow cut out of it, as wide as Font Awesome's cloud (1920) and about
+    as tall as the other tiles' glyphs, so the backups tile's icon is the size of its neighbours'."""
     cloud = [circle(460, 500, 300), circle(860, 720, 430), circle(1230, 470, 280), rect(460, 190, 1230, 520)]
     arrow = [polygon([(500, 560), (768, 900), (1036, 560)]), rect(688, 260, 848, 570)]
-    build(font, 0x00FE, cloud, holes=arrow)
+    g = build(font, 0x00FE, cloud, holes=arrow)
+    # Drawn in x 160..1510, y 190..1150; scaled 1.36 and centred in 1920 by Font Awesome's -128..1408.
+    g.transform(psMat.compose(psMat.translate(-835, -670), psMat.compose(psMat.scale(1.36), psMat.translate(960, 640))))
+    g.width = 1920
+    g.round()
 
 
 def midi(font):

@@ -1,11 +1,14 @@
 #include "appcode/utils/misc.h"
 
 #include <QUrl>
+#include <QtGlobal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "appcode/const.h"
 #include "appcode/utils/main_app.h"
@@ -15,14 +18,43 @@ namespace rvx {
 namespace {
 // One lock for both streams, so lines of different threads never interleave.
 std::mutex g_output_mutex;
+// Standard error as it was when the first StandardErrorKept was made, while any is alive.
+std::FILE* g_kept_stderr = nullptr;
+int g_kept_count = 0;
 
 void write_line_to(std::FILE* stream, const std::string& line) {
     std::lock_guard<std::mutex> lock(g_output_mutex);
+    if (stream == stderr && g_kept_stderr) stream = g_kept_stderr;
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
 }
+
+void qt_message_line(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QString line = qFormatLogMessage(type, context, message);
+    if (!line.isNull()) print_warning(line.toStdString());
+}
 }  // namespace
+
+StandardErrorKept::StandardErrorKept() {
+    std::lock_guard<std::mutex> lock(g_output_mutex);
+    if (g_kept_count++ > 0) return;
+    std::fflush(stderr);
+    const int copy = dup(STDERR_FILENO);
+    if (copy >= 0) {
+        g_kept_stderr = fdopen(copy, "w");
+        if (!g_kept_stderr) close(copy);
+    }
+}
+
+StandardErrorKept::~StandardErrorKept() {
+    std::lock_guard<std::mutex> lock(g_output_mutex);
+    if (--g_kept_count > 0 || !g_kept_stderr) return;
+    std::fclose(g_kept_stderr);
+    g_kept_stderr = nullptr;
+}
+
+void print_qt_messages() { qInstallMessageHandler(qt_message_line); }
 
 bool debug_enabled() {
     const MainApp* app = MainApp::get_running_app();

@@ -42,6 +42,22 @@ void print_line(const std::string& line);
 // Writes one line to standard error in every mode: the program's warnings and errors (flushed).
 void print_warning(const std::string& line);
 
+// Qt's own messages (warnings of its platform layer, its fonts...) as printed lines: formatted as
+// Qt formats them, written by print_warning. Installed first in main, before Qt starts.
+void print_qt_messages();
+
+// While one is alive, print_warning writes to a copy of standard error taken when the first was
+// made: a click module's audio start mutes standard error for the whole process (the sound
+// libraries' chatter), and the program's own lines of that moment must not go with it. The lines
+// keep their place among the others (the copy shares standard error's destination and position).
+class StandardErrorKept {
+public:
+    StandardErrorKept();
+    ~StandardErrorKept();
+    StandardErrorKept(const StandardErrorKept&) = delete;
+    StandardErrorKept& operator=(const StandardErrorKept&) = delete;
+};
+
 // The colour of a beat dot of strength: lit ("light") or unlit ("dark"). Throws std::out_of_range
 // for a strength the colour table lacks.
 QColor get_flashing_dot_color(int strength, bool lit);

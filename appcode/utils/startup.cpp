@@ -1,16 +1,51 @@
 #include "appcode/utils/startup.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWidget>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <cstdlib>
 
+#include "appcode/utils/clock.h"
 #include "appcode/utils/log.h"
 
 namespace rvx {
 namespace {
+
+// Watches the paints of one window until its first; see after_first_frame.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QWidget* window, std::function<void()> then) : QObject(window), window_(window), then_(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == window_) {
+            qApp->removeEventFilter(this);
+            // The paint under way draws the whole frame; it is on screen once control is back in
+            // the event loop.
+            Clock::instance().schedule_once(
+                [then = std::move(then_)] {
+                    write_first_frame_stamp();
+                    if (then) then();
+                },
+                0, window_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> then_;
+};
 
 std::optional<std::string> env_value(const char* name) {
     const char* v = std::getenv(name);
@@ -120,5 +155,14 @@ void write_first_frame_stamp() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     file.write(QByteArray::number(static_cast<qint64>(std::chrono::nanoseconds(now).count())));
 }
+
+QString executable_dir() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !program.is_absolute()) return {};
+    return QString::fromStdString(program.parent_path().string());
+}
+
+void after_first_frame(QWidget* window, std::function<void()> then) { new FirstFrameWatch(window, std::move(then)); }
 
 }  // namespace rvx

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QString>
 #include <map>
 #include <optional>
@@ -60,8 +61,18 @@ void apply_window_setup(QWidget& window, const WindowSetup& setup);
 // errors only. The GUI framework's own categories (qt.*) keep Qt's defaults.
 void set_requested_log_level(bool debug);
 
+// The folder of the running program, known before Qt starts (where the system tells it, as Linux's
+// /proc/self/exe does); empty elsewhere.
+QString executable_dir();
+
 // With RVX_FIRST_FRAME_STAMP naming a file (the start-up benchmark), writes the present moment there
 // as nanoseconds of the monotonic clock (std::chrono::steady_clock); nothing otherwise.
 void write_first_frame_stamp();
+
+// Once window's first frame is painted (the event loop's next turn after the first paint of a widget
+// of the window, when the whole frame is drawn and handed to the screen): write_first_frame_stamp(),
+// then then(). The program closes its window there under RVX_QUIT_AFTER_FIRST_FRAME, and the
+// start-up benchmark's reference windows quit.
+void after_first_frame(QWidget* window, std::function<void()> then);
 
 }  // namespace rvx

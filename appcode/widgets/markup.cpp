@@ -7,7 +7,9 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <vector>
 
@@ -185,6 +187,16 @@ QFont icon_font(double pixel_size) {
     return f;
 }
 
+void prepare_fonts() {
+    MarkupRenderer probe;
+    probe.set_text(QStringLiteral("Rytmovex 120"), false);
+    probe.set_font(QFont());
+    probe.size();
+    probe.set_text(QString(QChar(0xF04B)), false);
+    probe.set_font(icon_font(dp(32)));
+    probe.size();
+}
+
 QString markup_to_html(const QString& markup) {
     QString out = QStringLiteral("<span style=\"white-space:pre-wrap\">");
     std::vector<OpenTag> stack;
@@ -267,13 +279,21 @@ void MarkupRenderer::set_wrap_width(double width) {
     dirty_ = true;
 }
 
+void MarkupRenderer::set_words_whole(bool whole) {
+    if (whole == words_whole_) return;
+    words_whole_ = whole;
+    dirty_ = true;
+}
+
 void MarkupRenderer::rebuild() const {
     if (!dirty_) return;
     dirty_ = false;
     doc_->setDefaultFont(font_);
     QTextOption option;
     option.setAlignment(alignment_ & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(wrap_width_ > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(wrap_width_ <= 0 ? QTextOption::NoWrap
+                       : words_whole_   ? QTextOption::WordWrap
+                                        : QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc_->setDefaultTextOption(option);
     // Links take the text colour; their look comes from the markup's own tags.
     doc_->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(css_color(color_)));
@@ -326,6 +346,19 @@ QString MarkupRenderer::anchor_at(const QPointF& pos, const QRectF& rect) const 
 QString MarkupRenderer::plain_text() const {
     rebuild();
     return doc_->toPlainText();
+}
+
+QStringList MarkupRenderer::lines() const {
+    rebuild();
+    QStringList out;
+    for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            out.push_back(block.text().mid(line.textStart(), line.textLength()));
+        }
+    }
+    return out;
 }
 
 const QTextDocument& MarkupRenderer::document() const {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QPainter;
@@ -20,6 +21,10 @@ QString font_family_for(const QString& font_name);
 QString icon_font_family();
 // The icon font at pixel_size pixels (the default font when the icon font cannot be loaded).
 QFont icon_font(double pixel_size);
+// Loads the icon font and lays a text out in it and in the default font: fontconfig's start and the
+// fonts' first use, ahead of the first widgets (the start-up runs it while the audio output starts
+// on its worker).
+void prepare_fonts();
 
 // Converts the label markup ("[b]", "[u]", "[i]", "[font=…]", "[size=N]", "[color=#RRGGBB]",
 // "[ref=…]" and their closing tags, the entities "&bl;", "&br;", "&amp;") to Qt rich text.
@@ -47,6 +52,9 @@ public:
     void set_alignment(Qt::Alignment alignment);  // one horizontal and one vertical flag
     // Wrap at width; 0 or less: no wrapping.
     void set_wrap_width(double width);
+    // Wrapping breaks between words only: a word wider than the wrap width stands out of it, and
+    // size() counts it. Off (the default): such a word is broken where the width ends.
+    void set_words_whole(bool whole);
 
     // Size the text takes at the current wrap width.
     QSizeF size() const;
@@ -55,6 +63,8 @@ public:
     QString anchor_at(const QPointF& pos, const QRectF& rect) const;
     // Characters of the laid-out text, for tests.
     QString plain_text() const;
+    // The same line by line, as wrapped.
+    QStringList lines() const;
     const QTextDocument& document() const;
 
 private:
@@ -67,6 +77,7 @@ private:
     QColor color_{Qt::white};
     Qt::Alignment alignment_ = Qt::AlignCenter;
     double wrap_width_ = 0;
+    bool words_whole_ = false;
     mutable bool dirty_ = true;
     std::unique_ptr<QTextDocument> doc_;
 };

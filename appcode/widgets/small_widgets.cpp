@@ -51,6 +51,7 @@ void Label::set_text(const QString& text) {
     text_ = text;
     updateGeometry();
     update();
+    if (kept_fit_) request_fit(*kept_fit_);
 }
 
 void Label::set_text_style(const TextStyle& style) {
@@ -64,6 +65,7 @@ void Label::set_text_style(const TextStyle& style) {
     }
     updateGeometry();
     update();
+    if (kept_fit_ && !fitting_) request_fit(*kept_fit_);
 }
 
 void Label::set_padding(const QMargins& padding) {
@@ -94,19 +96,84 @@ QString Label::shown_text() const {
     return renderer_.plain_text();
 }
 
-void Label::fit_font_size(double largest, double smallest, double step) {
+QStringList Label::shown_lines() const {
+    sync();
+    return renderer_.lines();
+}
+
+void Label::fit_font_size(double largest, double smallest, double step, FitTo to) {
+    request_fit({largest, smallest, step, to});
+}
+
+void Label::keep_fitted(double largest, double smallest, double step, FitTo to) {
+    kept_fit_ = Fit{largest, smallest, step, to};
+    request_fit(*kept_fit_);
+}
+
+void Label::request_fit(const Fit& fit) {
+    // A hidden label (a tab not on show, a window not yet shown) fits when it is shown: its size
+    // may change until then, and every fit lays the text out several times.
+    if (!isVisible()) {
+        pending_fit_ = fit;
+        return;
+    }
+    pending_fit_.reset();
+    apply_fit(fit);
+}
+
+void Label::apply_fit(const Fit& fit) {
+    TextStyle style = style_;
+    style.font_size = fitted_size(fit);
+    fitting_ = true;
+    set_text_style(style);
+    fitting_ = false;
+}
+
+double Label::fitted_size(const Fit& fit) const {
+    // The sizes a walk from largest down by step tries while above smallest, in the walk's own
+    // arithmetic, so the bisection picks exactly the size the walk would.
+    std::vector<double> sizes;
+    for (double size = fit.largest; size > fit.smallest; size -= fit.step) {
+        sizes.push_back(size);
+        if (fit.step <= 0) break;
+    }
     const QRectF box = text_rect();
     TextStyle style = style_;
     MarkupRenderer probe;
-    double size = largest;
-    for (; size > smallest; size -= step) {
+    // Laid out with whole words, so a word too wide for the box makes the text not fit (drawn, it
+    // would be broken inside).
+    probe.set_words_whole(true);
+    const auto fits = [&](double size) {
         style.font_size = size;
         style.apply(probe, font(), box.width(), text_);
         const QSizeF need = probe.size();
-        if (std::ceil(need.width()) <= box.width() && std::ceil(need.height()) <= box.height()) break;
+        return std::ceil(need.width()) <= box.width() &&
+               (fit.to == FitTo::width || std::ceil(need.height()) <= box.height());
+    };
+    if (sizes.empty()) return fit.smallest;
+    if (fits(sizes.front())) return sizes.front();
+    // sizes[low] does not fit; the first that fits lies in (low, high], high = none.
+    std::size_t low = 0, high = sizes.size();
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (fits(sizes[middle])) high = middle;
+        else low = middle;
     }
-    style.font_size = std::max(size, smallest);
-    set_text_style(style);
+    return high < sizes.size() ? sizes[high] : fit.smallest;
+}
+
+void Label::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (kept_fit_) request_fit(*kept_fit_);
+}
+
+void Label::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (pending_fit_) {
+        const Fit fit = *pending_fit_;
+        pending_fit_.reset();
+        apply_fit(fit);
+    }
 }
 
 QSize Label::sizeHint() const {

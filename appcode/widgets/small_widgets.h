@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "appcode/widgets/buttons.h"
@@ -47,9 +48,19 @@ public:
     void reset_label() override;
 
     QString shown_text() const;  // the laid-out text without tags
+    QStringList shown_lines() const;  // the same line by line, as drawn
+    // What a fit keeps the text within: the box inside the padding, or its width only (a label
+    // whose height follows its wrapped text).
+    enum class FitTo { box, width };
     // Sets the font size to the first of largest, largest - step, ... above smallest at which the
-    // text fits inside the padding, in width and height; smallest when none does.
-    void fit_font_size(double largest, double smallest, double step = 1);
+    // text fits inside the padding, in width and height (or width only), wrapped between words
+    // only: a text fits where no word needs breaking. Smallest when none does. The sizes are tried
+    // by bisection (a text that fits at a size fits at every smaller one). A hidden label fits when
+    // it is next shown, in the size it has then.
+    void fit_font_size(double largest, double smallest, double step = 1, FitTo to = FitTo::box);
+    // fit_font_size now and again whenever the text or the size changes (while hidden: once, when
+    // shown).
+    void keep_fitted(double largest, double smallest, double step = 1, FitTo to = FitTo::box);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return style_.wrap; }
@@ -57,16 +68,29 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     QRectF text_rect() const;
     void sync() const;
     mutable MarkupRenderer renderer_;
 
 private:
+    struct Fit {
+        double largest, smallest, step;
+        FitTo to;
+    };
+    void request_fit(const Fit& fit);
+    void apply_fit(const Fit& fit);
+    double fitted_size(const Fit& fit) const;
+
     QString text_;
     TextBinding binding_;
     TextStyle style_;
     QMargins padding_;
     QColor background_{0, 0, 0, 0};
+    std::optional<Fit> kept_fit_;     // keep_fitted
+    std::optional<Fit> pending_fit_;  // asked for while hidden
+    bool fitting_ = false;
 };
 
 // A markup label whose references act when touched: "url" opens `url` in the browser (http and

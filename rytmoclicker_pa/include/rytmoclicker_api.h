@@ -33,6 +33,10 @@ typedef struct RytmoclickerApi {
     int (*streamRunning)(void* engine);
     // Tempo, pattern and division of a new song, taken by the audio output together.
     void (*setSong)(void* engine, uint16_t bpm, const uint8_t* clicks, size_t count, uint8_t division);
+    // Starts the module's audio library ahead of initializeAudio, on any thread, printing nothing
+    // (standard error is muted while it runs, as initializeAudio without debug mutes it); the next
+    // initializeAudio without debug takes that start. May be null: the module has no such step.
+    void (*prepareAudio)(void* engine);
 } RytmoclickerApi;
 
 typedef const RytmoclickerApi* (*rytmoclicker_get_api_fn)(void);

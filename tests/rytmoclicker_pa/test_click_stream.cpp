@@ -172,6 +172,42 @@ TEST_F(ClickStream, WithoutADeviceTheOpenFailsVisiblyAndNothingCrashes) {
     EXPECT_EQ(reports.count, 0u);
 }
 
+// The audio start made ahead (prepareAudio, on another thread) prints nothing, not even its failure;
+// the initialisation that takes it reports and opens as its own start would. A debug
+// initialisation starts over, with the sound libraries' lines shown.
+TEST_F(ClickStream, PreparedStartPrintsNothingAndTheInitialisationTakesIt) {
+    struct Case {
+        const char* device;
+        bool debug, opens;
+        const char* error;  // what the initialisation writes to standard error, in part
+    };
+    const Case cases[] = {
+        {"pcm.!default { type null }", false, true, ""},
+        {"pcm.!default { type hw card 99 }", false, false, "PortAudio error opening stream: Device unavailable\n"},
+        {"pcm.!default { type hw card 99 }", true, false, "ALSA lib"},
+    };
+    for (const Case& c : cases) {
+        use_alsa_default(c.device);
+        Engine engine;
+        std::string prepared_err, prepared_out, init_err;
+        {
+            FdCapture err(STDERR_FILENO);
+            rvx::test::StdoutCapture out;
+            std::thread([&] { api().prepareAudio(*engine); }).join();
+            prepared_err = err.text();
+            prepared_out = out.text();
+            engine.init(c.debug);
+            init_err = err.text().substr(prepared_err.size());
+        }
+        EXPECT_EQ(prepared_err, "") << c.device;
+        EXPECT_EQ(prepared_out, "") << c.device;
+        EXPECT_EQ(engine.open(), c.opens) << c.device;
+        EXPECT_NE(init_err.find(c.error), std::string::npos) << c.device << ": " << init_err;
+        if (!c.debug && c.opens) EXPECT_EQ(init_err, "");
+        engine.destroy();
+    }
+}
+
 TEST_F(ClickStream, NullDeviceStartStopAndTheDebugLines) {
     use_alsa_default("pcm.!default { type null }");
     Engine engine;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -46,6 +49,41 @@ TEST(PrintLines, LinesGoToStandardOutputAndWarningsToStandardErrorInEveryMode) {
         EXPECT_EQ(out.text(), "a line\n\n") << with_app;
         EXPECT_EQ(err.text(), "a warning\n") << with_app;
     }
+}
+
+// While the click module's audio start mutes standard error for the whole process (as it does on
+// the start-up's worker), the program's warnings and Qt's messages still reach it, in their order
+// among the other lines; what the libraries write straight to the muted stream does not.
+TEST(PrintLines, WarningsAndQtMessagesPassAMutedStandardError) {
+    const QtMessageHandler qt_default = qInstallMessageHandler(nullptr);
+    print_qt_messages();
+    test::StdoutCapture out;
+    test::StderrCapture err;
+    print_warning("before");
+    {
+        StandardErrorKept kept;
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDERR_FILENO);  // the module's muting
+        close(devnull);
+        print_warning("a warning while muted");
+        qWarning("Qt while muted");
+        print_line("a line");
+        std::fputs("library chatter\n", stderr);
+        std::fflush(stderr);
+        {
+            StandardErrorKept nested;
+            print_warning("nested");
+        }
+        print_warning("after the nested one");
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    print_warning("after");
+    qInstallMessageHandler(qt_default);
+    EXPECT_EQ(err.text(), "before\na warning while muted\nQt while muted\nnested\nafter the nested one\nafter\n");
+    EXPECT_EQ(out.text(), "a line\n");
 }
 
 class WithApp : public ::testing::Test {

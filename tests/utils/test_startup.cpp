@@ -216,3 +216,31 @@ INSTANTIATE_TEST_SUITE_P(Debug, ProgramStart,
                                            std::make_pair("01", false), std::make_pair(" 1", false)));
 
 }  // namespace
+
+// The first-frame moment is taken once the whole frame is drawn: the window and every widget in it
+// have painted, not only the first widget that received its paint event.
+TEST(StartupFirstFrame, ComesAfterTheWholeFrameIsPainted) {
+    struct Painted : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    QTemporaryDir dir;
+    const QString stamp = dir.filePath("first_frame");
+    qputenv("RVX_FIRST_FRAME_STAMP", stamp.toLocal8Bit());
+    Painted window;
+    auto* child = new Painted(&window);
+    child->setGeometry(10, 10, 50, 50);
+    window.resize(200, 100);
+    int window_paints = -1, child_paints = -1;
+    after_first_frame(&window, [&] {
+        window_paints = window.paints;
+        child_paints = child->paints;
+    });
+    window.show();
+    ASSERT_TRUE(test::wait_until([&] { return window_paints >= 0; }));
+    qunsetenv("RVX_FIRST_FRAME_STAMP");
+    EXPECT_GE(window_paints, 1);
+    EXPECT_GE(child_paints, 1) << "the child's paint is part of the first frame";
+    EXPECT_TRUE(QFile::exists(stamp)) << "the stamp is written before the callback runs";
+}

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <cmath>
 
 #include "appcode/utils/platform.h"
 #include "appcode/widgets/small_widgets.h"
@@ -179,6 +180,7 @@ TEST_P(FitFontSize, TakesTheLargestStepThatFits) {
     label.set_text_style({.font_size = 5, .alignment = Qt::AlignLeft | Qt::AlignTop, .wrap = c.wrap});
     label.set_padding(QMargins(4, 2, 4, 2));
     label.resize(c.box);
+    label.show();
     const auto fits = [&label](double size) {
         TextStyle style = label.text_style();
         style.font_size = size;
@@ -220,3 +222,97 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+// The fit's bisection picks the size a walk from the largest size down, step by step, picks: the
+// first that fits, or the smallest when none does. Swept over box widths, with a line and a wrapped
+// text, including steps that do not divide the range.
+TEST_F(WidgetTest, FitPicksTheSizeOfTheStepByStepWalk) {
+    struct Text {
+        const char* text;
+        bool wrap;
+        int height;
+    };
+    const Text texts[] = {{"About Rytmovex (1.5.5)", false, 60},
+                          {"Its simple user interface makes it easy to use, allowing you to focus", true, 70}};
+    const double steps[] = {1, 2, 1.5};
+    for (const Text& t : texts) {
+        Label label(QString::fromUtf8(t.text));
+        label.set_text_style({.font_size = 5, .alignment = Qt::AlignLeft | Qt::AlignTop, .wrap = t.wrap});
+        label.show();
+        for (double step : steps) {
+            for (int width = 30; width <= 330; width += 15) {
+                label.resize(width, t.height);
+                // Laid out as the fit lays out: breaks between words only.
+                const auto fits = [&](double size) {
+                    TextStyle style = label.text_style();
+                    style.font_size = size;
+                    MarkupRenderer probe;
+                    probe.set_words_whole(true);
+                    style.apply(probe, label.font(), label.width(), label.text());
+                    return std::ceil(probe.size().width()) <= label.width() &&
+                           std::ceil(probe.size().height()) <= label.height();
+                };
+                double walk = 40;
+                for (; walk > 8; walk -= step)
+                    if (fits(walk)) break;
+                walk = std::max(walk, 8.0);
+                label.fit_font_size(40, 8, step);
+                EXPECT_EQ(label.text_style().font_size, walk) << t.text << ", " << width << " wide, step " << step;
+            }
+        }
+    }
+}
+
+// A fitted text breaks between words only: where a word is wider than the box at the largest
+// size, the text is drawn smaller until every word fits a line (or at the smallest size). A box
+// fit (the concert's large type) and a width fit (a caption whose height follows its text) alike.
+TEST_F(WidgetTest, FittedTextsNeverBreakInsideAWord) {
+    struct Case {
+        const char* text;
+        Label::FitTo to;
+        int height;
+    };
+    const Case cases[] = {{"Ausgewählte Note", Label::FitTo::width, 40},
+                          {"Konfiguracja przełącznika nożnego", Label::FitTo::width, 40},
+                          {"Supercalifragilisticexpialidocious", Label::FitTo::box, 200}};
+    for (const Case& c : cases) {
+        const QStringList words = QString::fromUtf8(c.text).split(' ');
+        Label label(QString::fromUtf8(c.text));
+        label.set_text_style({.font_size = 15, .alignment = Qt::AlignLeft | Qt::AlignTop, .wrap = true});
+        label.show();
+        label.keep_fitted(30, 6, 1, c.to);
+        for (int width = 40; width <= 240; width += 10) {
+            label.resize(width, c.height);
+            if (label.text_style().font_size == 6) continue;  // nothing smaller to try
+            for (const QString& line : label.shown_lines())
+                for (const QString& word : line.split(' ', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(words.contains(word)) << c.text << " at " << width << ": " << line.toStdString();
+        }
+    }
+}
+
+// A hidden label (a tab not on show) lays nothing out to fit: it fits when it is shown, in the size
+// it has then. A kept fit follows every later change of size and text while shown.
+TEST_F(WidgetTest, HiddenLabelFitsWhenShown) {
+    QWidget tab;
+    auto* label = new Label(QStringLiteral("Seven Steps to the Harbour Lights"), &tab);
+    label->set_text_style({.font_size = 30, .alignment = Qt::AlignLeft | Qt::AlignTop});
+    label->keep_fitted(30, 6, 1);
+    label->resize(900, 60);
+    label->set_text(QStringLiteral("Seven Steps to the Harbour Lights at the End of the Night"));
+    label->resize(200, 60);
+    EXPECT_EQ(label->text_style().font_size, 30) << "nothing fitted while hidden";
+    tab.show();
+    const double on_show = label->text_style().font_size;
+    EXPECT_LT(on_show, 30) << "fitted to its size when shown";
+    EXPECT_LE(label->sizeHint().width(), label->width());
+    label->resize(600, 60);
+    EXPECT_GT(label->text_style().font_size, on_show) << "a wider box while shown: larger again";
+    label->set_text(QStringLiteral("Seven"));
+    EXPECT_EQ(label->text_style().font_size, 30) << "a short text while shown: the largest size";
+    tab.hide();
+    label->set_text(QStringLiteral("Seven Steps to the Harbour Lights at the End of the Night"));
+    EXPECT_EQ(label->text_style().font_size, 30) << "hidden again: the fit waits for the next showing";
+    tab.show();
+    EXPECT_LT(label->text_style().font_size, 30);
+}

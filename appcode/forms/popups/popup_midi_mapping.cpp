@@ -6,9 +6,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "appcode/const.h"
 #include "appcode/forms/inputs.h"
+#include "appcode/forms/popups/titled_popup.h"
 #include "appcode/queries/setting.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
@@ -52,7 +54,8 @@ PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title_id)
     set_dim_color(QColor::fromRgbF(0.15, 0.15, 0.15, 1));
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    const int pad = static_cast<int>(dp(TitledPopup::PADDING_DP));  // as the other full-window popups
+    column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(0);
 
     header_ = new LabelFormHeader(QString(), this);
@@ -109,9 +112,13 @@ PopupMidiMapping::PopupMidiMapping(QWidget* w_root_, const QString& title_id)
     right->setSpacing(static_cast<int>(dp(4)));
     body->addLayout(right, 2);
     auto* caption = new Label(this);
+    caption->setObjectName(QStringLiteral("selected_note_caption"));
     caption->bind_text(QStringLiteral("Selected note"));
     caption->set_text_style({.wrap = true});
     caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // A narrow column (the kiosk, German's "Ausgewählte Note"): smaller type, never a broken word.
+    caption->keep_fitted(caption->text_style().font_size, std::round(caption->text_style().font_size * 0.6), 1,
+                         Label::FitTo::width);
     right->addWidget(caption);
     selected_note_label_ = new Label(this);
     selected_note_label_->setObjectName(QStringLiteral("selected_note"));

@@ -13,7 +13,7 @@ TitledPopup::TitledPopup(const QString& title_id, QWidget* parent, double header
     set_dim_color(QColor::fromRgbF(0.15, 0.15, 0.15, 1));
     set_dismiss_on_escape(true);
     column_ = new QVBoxLayout(this);
-    const int pad = static_cast<int>(dp(10));
+    const int pad = static_cast<int>(dp(PADDING_DP));
     column_->setContentsMargins(pad, pad, pad, pad);
     column_->setSpacing(0);
 

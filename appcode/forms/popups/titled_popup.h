@@ -14,6 +14,8 @@ namespace rvx {
 class TitledPopup : public Overlay {
     Q_OBJECT
 public:
+    static constexpr double PADDING_DP = 10;  // between the window's edges and the content
+
     // The title as shown.
     QString title() const { return title_; }
 

@@ -12,7 +12,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     QString dir;
-    std::map<std::string, const RytmoclickerApi*> loaded;
+    std::map<QString, const RytmoclickerApi*> loaded;  // by module path
 };
 
 Registry& registry() {
@@ -45,10 +45,14 @@ QString ClickerModules::module_path(const std::string& module_name) {
 }
 
 const RytmoclickerApi* ClickerModules::load(const std::string& module_name) {
-    const QString path = module_path(module_name);
+    return load_from(search_dir(), module_name);
+}
+
+const RytmoclickerApi* ClickerModules::load_from(const QString& dir, const std::string& module_name) {
+    const QString path = QDir(dir).filePath(QString::fromStdString(module_name));
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    if (auto it = r.loaded.find(module_name); it != r.loaded.end()) return it->second;
+    if (auto it = r.loaded.find(path); it != r.loaded.end()) return it->second;
 
     QLibrary lib(path);  // the bare name: QLibrary adds the platform's prefix and suffix
     lib.setLoadHints(QLibrary::PreventUnloadHint);
@@ -60,14 +64,15 @@ const RytmoclickerApi* ClickerModules::load(const std::string& module_name) {
     if (api->api_version != RYTMOCLICKER_API_VERSION)
         throw BackendLoadError(module_name + ": interface version " + std::to_string(api->api_version) +
                                ", expected " + std::to_string(RYTMOCLICKER_API_VERSION));
-    r.loaded[module_name] = api;
+    r.loaded[path] = api;
     return api;
 }
 
 bool ClickerModules::is_loaded(const std::string& module_name) {
+    const QString path = module_path(module_name);
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    return r.loaded.count(module_name) != 0;
+    return r.loaded.count(path) != 0;
 }
 
 }  // namespace rvx

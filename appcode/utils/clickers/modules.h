@@ -29,6 +29,9 @@ public:
 
     // The operations table of the module; throws BackendLoadError with the loader's text.
     static const RytmoclickerApi* load(const std::string& module_name);
+    // The same from the given folder, whatever the folder searched (any thread, before Qt starts
+    // too); a module is loaded once per path.
+    static const RytmoclickerApi* load_from(const QString& dir, const std::string& module_name);
     static bool is_loaded(const std::string& module_name);
 
     // What the loader gives QLibrary for module_name: the current folder and the bare name, to which

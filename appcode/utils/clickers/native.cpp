@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "appcode/const.h"
+#include "appcode/utils/clickers/prestart.h"
 #include "appcode/utils/main_app.h"
 
 namespace rvx {
@@ -77,7 +78,9 @@ void RytmoClickerNative::_load_backend() {
         ClickerAudio.reset();
     }
     try {
-        void* engine = clicker_class_->create();
+        // The engine whose audio start ran ahead on main's worker, else a new one.
+        const std::optional<AudioPrestart::Engine> prepared = AudioPrestart::take(clicker_class_);
+        void* engine = prepared ? prepared->engine : clicker_class_->create();
         if (!engine) throw std::runtime_error("the module created no engine");
         ClickerAudio = NativeEngine{clicker_class_, engine};
         clicker_class_->initializeAudio(engine, app->debug ? 1 : 0);

@@ -9,18 +9,9 @@ namespace rvx {
 FittingLabel::FittingLabel(const TextStyle& style, QWidget* parent) : Label(parent), largest_(style.font_size) {
     set_text_style(style);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    keep_fitted(largest_, std::min(largest_, dp(SMALLEST_FONT_DP)), dp(2));
 }
 
-void FittingLabel::set_fitted_text(const QString& text) {
-    set_text(text);
-    fit();
-}
-
-void FittingLabel::resizeEvent(QResizeEvent* e) {
-    Label::resizeEvent(e);
-    fit();
-}
-
-void FittingLabel::fit() { fit_font_size(largest_, std::min(largest_, dp(SMALLEST_FONT_DP)), dp(2)); }
+void FittingLabel::set_fitted_text(const QString& text) { set_text(text); }
 
 }  // namespace rvx

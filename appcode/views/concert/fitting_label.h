@@ -21,11 +21,7 @@ public:
     double largest_font_size() const { return largest_; }
     bool hasHeightForWidth() const override { return false; }
 
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
-    void fit();
     double largest_;
 };
 

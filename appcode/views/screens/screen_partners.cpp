@@ -53,7 +53,10 @@ ScreenPartners::ScreenPartners(const QString& name, QWidget* parent)
     toggle_->bind_text(QStringLiteral("all_2"));
     connect(toggle_, &ToggleButton::state_changed, this, &ScreenPartners::toggle_show_all);
     header_->row()->addWidget(toggle_, 20);
-    column->addWidget(header_, 20);
+    // As high as the other screens' headers: a share beside the tiles alone came out lower, the
+    // link row's fixed height being taken first.
+    header_->setFixedHeight(static_cast<int>(dp(ScreenHeader::MAX_HEIGHT_DP)));
+    column->addWidget(header_);
 
     area_ = new QScrollArea(this);
     area_->setObjectName(QStringLiteral("partners_scroll"));

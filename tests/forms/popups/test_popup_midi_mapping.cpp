@@ -11,6 +11,10 @@
 #include "appcode/models.h"
 #include "appcode/utils/clock.h"
 #include "appcode/forms/popups/popup_midi_mapping.h"
+#include "appcode/forms/popups/titled_popup.h"
+#include "appcode/utils/metrics.h"
+#include "forms/shipped_catalogues.h"
+#include "kivy_translate/kvtranslate.h"
 #include "appcode/widgets/small_widgets.h"
 #include "utils/footswitch/footswitch_config_fixture.h"
 #include "widgets/widget_fixture.h"
@@ -73,6 +77,36 @@ TEST_F(PopupTest, NoStoredMappingOpensEmptyWithPlayPauseChosen) {
     EXPECT_EQ(popup->selected_note(), std::nullopt);
     // The grid is taller than the popup and scrolls.
     EXPECT_GT(popup->grid_area()->verticalScrollBar()->maximum(), 0);
+}
+
+// In every language and at both window sizes the popup keeps the full-window popups' margin, and
+// its caption breaks between words only (German's "Ausgewählte Note" is wider than the kiosk's
+// column: it is drawn smaller instead).
+TEST_F(PopupTest, CaptionKeepsItsWordsWholeAndTheContentItsMargin) {
+    ShippedCatalogues catalogues;
+    const int margin = static_cast<int>(dp(TitledPopup::PADDING_DP));
+    for (const char* lang : {"EN", "PL", "DE"}) {
+        Trans::switch_language(lang);
+        auto table = std::make_shared<TransDict>();
+        table->insert("Selected note", Trans::_("Selected note"));
+        app->set_trans(table);
+        for (const QSize size : {QSize(800, 360), QSize(480, 320)}) {
+            root.resize(size);
+            open_popup();
+            auto* caption = popup->findChild<Label*>("selected_note_caption");
+            ASSERT_NE(caption, nullptr);
+            const QStringList words = caption->text().split(' ', Qt::SkipEmptyParts);
+            for (const QString& line : caption->shown_lines())
+                for (const QString& word : line.split(' ', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(words.contains(word)) << lang << " " << size.width() << ": " << line.toStdString();
+            EXPECT_EQ(popup->header()->mapTo(popup, QPoint(0, 0)), QPoint(margin, margin)) << lang << size.width();
+            const QRect grid(popup->grid_area()->mapTo(popup, QPoint(0, 0)), popup->grid_area()->size());
+            EXPECT_EQ(grid.left(), margin) << lang << size.width();
+            EXPECT_EQ(popup->width() - 1 - popup->close_button()->mapTo(popup, QPoint(popup->close_button()->width() - 1, 0)).x(),
+                      margin);
+            delete popup.data();
+        }
+    }
 }
 
 // A drag on the cells scrolls the grid and maps nothing; a tap still maps.

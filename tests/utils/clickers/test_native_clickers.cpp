@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "appcode/utils/clickers/native.h"
+#include "appcode/utils/clickers/prestart.h"
 #include "support/test_support.h"
 #include "utils/clickers/clicker_test_support.h"
 
@@ -73,6 +75,36 @@ TEST_F(NativeClickerTest, InitialisesNativeEngineThenDrivesItInThePartsOrder) {
                             "startMetronome", "stopMetronome", "destroyAudio", "release"));
     EXPECT_FALSE(engine->has_native_engine());
     EXPECT_THROW(engine->stop(), std::logic_error);
+}
+
+// The audio start made ahead on main's worker: the engine step of the same module takes its engine
+// (one engine, prepared before its initialisation); an engine step on another module leaves it,
+// and it is released when dropped.
+TEST_F(NativeClickerTest, TheEngineStepTakesTheAudioStartMadeAhead) {
+    FakeModule aaudio{"rytmoclicker_aaudio"};
+    aaudio.reset();
+    {
+        AudioPrestart ahead("rytmoclicker_pa", QStringLiteral(RVX_FAKE_CLICKER_DIR));
+        auto engine = RytmoClickerPA::create();
+        const int id = last_created(pa);
+        EXPECT_THAT(calls_of(pa, id), ElementsAre("create", "prepareAudio", "initializeAudio 0", "setCallback",
+                                                  "assignFloatAudio 1 64 11", "assignFloatAudio 2 64 12",
+                                                  "assignFloatAudio 3 64 13"));
+        const std::vector<std::string> calls = pa.calls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("create", 0) == 0; }),
+                  1) << "no second engine";
+        engine->destroy();
+    }
+    pa.reset();
+    {
+        AudioPrestart ahead("rytmoclicker_aaudio", QStringLiteral(RVX_FAKE_CLICKER_DIR));
+        auto engine = RytmoClickerPA::create();
+        EXPECT_THAT(calls_of(pa, last_created(pa)).front(), "create") << "its own engine";
+        AudioPrestart::drop();
+        const int prepared = last_created(aaudio);
+        EXPECT_THAT(calls_of(aaudio, prepared), ElementsAre("create", "prepareAudio", "destroyAudio", "release"));
+        engine->destroy();
+    }
 }
 
 TEST_F(NativeClickerTest, DebugFlagReachesNativeEngineAndDebugLinesFollowTheCalls) {

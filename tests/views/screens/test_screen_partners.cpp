@@ -72,6 +72,22 @@ TEST_F(ScreenPartnersTest, ShowsTheLanguagesPartnersAndAllWithTheToggle) {
     EXPECT_EQ(QFileInfo(tile->source()).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
 }
 
+// The header is as high as the other secondary screens' (their 46 dp), at the desktop's size and
+// the kiosk's, though the link row below takes its fixed height first.
+TEST_F(ScreenPartnersTest, HeaderIsAsHighAsTheOtherScreens) {
+    serve(two_partners());
+    ScreenPartners* screen = open();
+    ASSERT_NE(screen, nullptr);
+    auto* header = screen->findChild<ScreenHeader*>();
+    ASSERT_NE(header, nullptr);
+    for (const QSize size : {QSize(800, 360), QSize(480, 320)}) {
+        root->resize(size);
+        sm->setGeometry(root->rect());
+        process_events();
+        EXPECT_EQ(header->height(), static_cast<int>(dp(ScreenHeader::MAX_HEIGHT_DP))) << size.width();
+    }
+}
+
 TEST_F(ScreenPartnersTest, HostileNamesAndLinksStayHarmless) {
     serve(Json{{"../../escape", partner({"PL"}, "https://a.example/offer")},
                {"<img src=x>", partner({"PL"}, "javascript:alert(1)")},

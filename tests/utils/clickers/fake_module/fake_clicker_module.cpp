@@ -165,10 +165,11 @@ int streamRunning(void* e) {
     std::lock_guard<std::mutex> lock(E(e)->mutex);
     return E(e)->running ? 1 : 0;
 }
+void prepareAudio(void* e) { log_line(E(e)->id, "prepareAudio"); }
 
 const RytmoclickerApi kApi = {RYTMOCLICKER_API_VERSION, create, release, initializeAudio, setCallback,
                               assignFloatAudio, setBPM, setClicks, setDivision, startMetronome,
-                              stopMetronome, destroyAudio, streamOpen, streamRunning, setSong};
+                              stopMetronome, destroyAudio, streamOpen, streamRunning, setSong, prepareAudio};
 }  // namespace
 
 extern "C" {
