@@ -229,7 +229,7 @@ TEST_F(LanguagePopupTest, SavingSwitchesTheLanguageFromTheRealCataloguesAndStore
         }
         // Stored and switched on every save, the language that is current included.
         EXPECT_GT(rows_written(), written) << again;
-        EXPECT_NE(app->trans(), table) << again;
+        EXPECT_NE(app->trans().get(), table.get()) << again;  // a new table
         EXPECT_EQ(app->settings.value("lang", ""), "DE");
         EXPECT_EQ(Trans::_("Save"), "Speichern");
         EXPECT_EQ((*app->trans())["Settings"], "Einstellungen");
