@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "appcode/utils/json.h"
-
 namespace rvx {
 
 // Ordered (value, name) pairs of a choice enumeration, in declaration order.

@@ -1,50 +1,45 @@
-// The application shell: the whole program behind MainApp (its AppShell), with the initialisation
-// chain, the stages that read the database, the root window and the window of a failed start.
+// The application shell: the program above MainApp (its AppShell): the database, the screens, the
+// root window with its boxes and lock overlay, and the window of a failed start.
 #include "appcode/main_app_init.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QEventLoop>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLayout>
 #include <QPointer>
 #include <exception>
 #include <optional>
 
-#include "appcode/const.h"
 #include "appcode/forms/popups/popup_login_form.h"
 #include "appcode/models.h"
 #include "appcode/queries/setting.h"
 #include "appcode/queries/user.h"
 #include "appcode/utils/app_shell.h"
 #include "appcode/utils/clickers/base.h"
-#include "appcode/utils/close_signals.h"
-#include "appcode/utils/clickers/get_best_clicker.h"
-#include "appcode/utils/clickers/legacy.h"
-#include "appcode/utils/clickers/prestart.h"
 #include "appcode/utils/file_tools.h"
-#include "appcode/utils/footswitch/base.h"
-#include "appcode/utils/footswitch/init_footswitch.h"
-#include "appcode/utils/input_panel.h"
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/metrics.h"
 #include "appcode/utils/misc.h"
-#include "appcode/utils/platform.h"
 #include "appcode/utils/sound_player.h"
 #include "appcode/utils/startup.h"
-#include "appcode/utils/tab_protocol.h"
 #include "appcode/utils/window_icon.h"
+#include "appcode/views/concert/concert_tab.h"
 #include "appcode/views/hub.h"
+#include "appcode/views/metronome/metronome_tab.h"
 #include "appcode/views/screen_helper.h"
+#include "appcode/views/screens/about_screen.h"
+#include "appcode/views/screens/library_list_screen.h"
+#include "appcode/views/screens/platform_screen.h"
+#include "appcode/views/screens/preferences_screen.h"
 #include "appcode/views/screens/screen_backups.h"
 #include "appcode/views/screens/screen_footswitch_configuration.h"
 #include "appcode/views/screens/screen_partners.h"
+#include "appcode/views/settings/settings_tab.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/markup.h"
 #include "appcode/widgets/prompt_box.h"
@@ -52,14 +47,6 @@
 #include "appcode/widgets/small_widgets.h"
 #include "kivy_translate/kvtranslate.h"
 #include "translations/kv_translations.h"
-#include "appcode/views/concert/concert_tab.h"
-#include "appcode/views/metronome/metronome_tab.h"
-#include "appcode/views/screens/about_screen.h"
-#include "appcode/views/screens/library_list_screen.h"
-#include "appcode/views/screens/platform_screen.h"
-#include "appcode/views/screens/preferences_screen.h"
-#include "appcode/views/settings/settings_tab.h"
-#include "appcode/widgets/buttons.h"
 
 namespace rvx {
 
@@ -285,8 +272,6 @@ private:
     QEventLoop loop_;
     bool set_aside_ = false;
 };
-bool g_cleanup_registered = false;
-
 // The hub's tabs in panel order: metronome, concert, settings.
 std::vector<HubScreen::TabSpec> default_hub_tabs() {
     return {
@@ -295,8 +280,6 @@ std::vector<HubScreen::TabSpec> default_hub_tabs() {
         {Icon::settings, "Settings", [] { return new SettingsTabbedPanelItem(); }},
     };
 }
-
-Json dict_or_empty(const Json& value) { return value.is_object() && !value.empty() ? value : Json::object(); }
 
 // The secondary screens, by the names they are opened with.
 void register_screens() {
@@ -310,77 +293,27 @@ void register_screens() {
     ScreenHelper::register_screen<ScreenFootswitchConfiguration>();
 }
 
-// The whole program behind one MainApp.
+// The whole program above one MainApp.
 class ApplicationShell final : public AppShell {
 public:
     explicit ApplicationShell(MainApp& app) : app_(app) {}
 
-    QWidget* build() override;
-    int run(const std::function<void(QWidget&)>& prepare_window) override;
-    void init_app() override;
-    void cleanups_on_exit() override;
-    void init_preferences() override;
-    void init_online_account() override;
-    bool is_user_logged_in() const override;
-    void init_translations(const std::string& lang) override;
-    void init_footswitch() override;
-    void disconnect_footswitch() override;
-    void init_clickers() override;
+    void prepare_fonts() override { rvx::prepare_fonts(); }
+    QString open_database() override;
+    Json get_setting(const std::string& field) const override { return app_.queries_settings->get_setting(field); }
+    std::shared_ptr<User> load_account() const override { return UserQueries().get_data(); }
+    bool is_user_logged_in() const override { return app_.user_data && app_.user_data->logged_in(); }
     void init_screens() override;
-    void on_screen_locked() override;
-
-    bool show_error(const QString& title, const QString& message) override {
-        if (!error_box_) return false;
-        error_box_(title, message);
-        return true;
-    }
-    bool show_not_logged_in() override {
-        if (!not_logged_in_box_) return false;
-        not_logged_in_box_();
-        return true;
-    }
-    bool show_login_popup(const QString& title_id) override {
-        if (!login_popup_) return false;
-        login_popup_(title_id);
-        return true;
-    }
-    QObject* open_waiting_popup(QObject* request) override { return waiting_popup_ ? waiting_popup_(request) : nullptr; }
+    Window make_root_window() override;
+    void show_screen_lock(bool locked) override;
+    bool answer_startup_failure(std::exception_ptr error, const std::function<void(QWidget&)>& prepare_window) override;
 
 private:
     MainApp& app_;
     QStringList journal_copies_;  // what this start kept before a journal was played back
-    // The toolkit's boxes over the root window, made by build().
-    MainApp::ErrorPresenter error_box_;
-    MainApp::NotLoggedInPresenter not_logged_in_box_;
-    MainApp::LoginPopupPresenter login_popup_;
-    MainApp::WaitingPopupFactory waiting_popup_;
 };
 
-QWidget* ApplicationShell::build() {
-    app_.title = "Rytmovex";
-    // First: fontconfig's start and the fonts' first layouts run while the audio output starts on
-    // its worker (AudioPrestart), which the engine step of the chain waits for.
-    prepare_fonts();
-    init_app();
-    auto* sm_widget = qobject_cast<ScreenManager*>(app_.sm.data());
-    sm_widget->set_current("hub");
-    auto* root = new RootWindow(&app_);
-    root->setWindowTitle(app_.title);
-    if (!app_.icon.isEmpty()) root->setWindowIcon(window_icon(app_.icon));
-    sm_widget->setParent(root);
-    sm_widget->setGeometry(root->rect());
-    app_.main_root = root;
-    error_box_ = error_box_over(root);
-    not_logged_in_box_ = not_logged_in_box_over(root);
-    waiting_popup_ = waiting_popup_over(root);
-    login_popup_ = login_popup_over(root);
-    QObject::connect(&app_, &MainApp::screen_locked_changed, &app_, [app = &app_](bool) { app->on_screen_locked(); });
-    return root;
-}
-
-void ApplicationShell::init_app() {
-    g_cleanup_registered = true;
-    app_.temp_dir = prepare_temp_dir();
+QString ApplicationShell::open_database() {
     if (app_.user_data_dir.isEmpty()) app_.user_data_dir = rvx::user_data_dir();
     QDir().mkpath(app_.user_data_dir);
     initialize_connection_to_db(app_.user_data_dir);
@@ -394,132 +327,12 @@ void ApplicationShell::init_app() {
     validate_database();
     app_.queries_settings->fix_if_needed();
     app_.settings = app_.queries_settings->load_settings();
-    init_preferences();
-    app_._init_colors();
-    init_online_account();
-    std::string lang = "EN";
-    if (app_.settings.contains("lang") && app_.settings["lang"].is_string())
-        lang = app_.settings["lang"].get<std::string>();
-    init_translations(lang);
-    init_footswitch();
-    init_clickers();
-    app_._init_disabled_features();
-    init_screens();
-    app_._show_debug_info();
     // The journal may have been right (a save cut off) or not (it emptied the library): the user
     // learns what was undone and where the files as they were are.
-    if (!journal_copies_.isEmpty())
-        app_.show_error(Trans::_("A write was cut off and has been undone at the start. The database and its "
-                                 "journal as they were are kept beside it") +
-                        ": " + file_names(journal_copies_));
-}
-
-int ApplicationShell::run(const std::function<void(QWidget&)>& prepare_window) {
-    // Installed first: a request that arrives while the state is built is served by the event loop.
-    install_close_on_signals([app = &app_]() {
-        if (app->main_root) app->main_root->close();
-    });
-    for (;;) {
-        std::optional<StartupFailure> failure;
-        try {
-            QWidget* root = build();
-            if (prepare_window) prepare_window(*root);
-        } catch (const std::exception& e) {
-            print_warning(e.what());
-            failure = describe_failure(e, journal_copies_);
-        }
-        int status = 1;
-        if (!failure) {
-            app_.main_root->show();
-            status = QApplication::exec();
-        }
-        app_.autostart_footswitch_event.cancel();
-        // The footswitch thread stops before any widget goes.
-        if (g_cleanup_registered) cleanups_on_exit();
-        delete app_.main_root.data();
-        if (!failure) return status;
-        // A chain that failed after making the screen manager, before the root took it.
-        if (app_.sm && !app_.sm->parent()) delete app_.sm.data();
-        // On the kiosk nobody reads standard error: the reason stays on screen until answered.
-        while (failure) {
-            StartupFailureWindow window(app_, *failure);
-            if (prepare_window) prepare_window(window);
-            app_.main_root = &window;  // a close request (SIGTERM, SIGINT) closes it too
-            window.exec();
-            if (!window.set_aside_chosen()) return 1;
-            failure = set_aside_damaged_database();
-        }
-        // The damaged file is aside: the chain runs again over a new database.
-    }
-}
-
-void ApplicationShell::cleanups_on_exit() {
-    g_cleanup_registered = false;
-    try {
-        if (app_.footswitch) {
-            debug_print("closing footswitch connection");
-            app_.footswitch->disconnect();
-        }
-    } catch (const std::exception& e) {
-        print_line(e.what());
-    }
-    try {
-        clean_temp_dir();
-    } catch (const std::exception& e) {
-        debug_print(e.what());
-    }
-}
-
-void ApplicationShell::init_preferences() {
-    app_.preferences = dict_or_empty(app_.queries_settings->get_setting("preferences"));
-}
-
-void ApplicationShell::init_online_account() { app_.user_data = UserQueries().get_data(); }
-
-bool ApplicationShell::is_user_logged_in() const { return app_.user_data && app_.user_data->logged_in(); }
-
-void ApplicationShell::init_translations(const std::string& requested) {
-    std::string lang = requested;
-    if (!ChoicesLanguageEnum::is_member(lang)) {
-        print_line("unsupported language... fallback to EN");
-        lang = "EN";
-    }
-    Trans::switch_language(lang);
-    app_.settings["lang"] = lang;
-    if (Trans::kv_translations.empty()) Trans::kv_translations = kv_translation_ids();
-    app_.set_trans(Trans::translation_table());
-    set_input_panel_language(lang);
-    reset_all_labels();
-}
-
-void ApplicationShell::init_footswitch() {
-    app_.footswitch_settings = dict_or_empty(app_.queries_settings->get_setting("footswitch_settings"));
-    app_.footswitch = rvx::init_footswitch();  // the driver maker, not this stage
-    debug_print("FOOTSWITCH SETTINGS", app_.footswitch_settings);
-    if (get_preference("connect_footswitch_on_start").value_or(false) &&
-        footswitch_configured(app_.footswitch_settings)) {
-        debug_print("autoconnect footswitch");
-        app_.autostart_footswitch_event = Clock::instance().schedule_interval(
-            [app = &app_]() { app->_reconnect_footswitch(true); }, 2.0, &app_);
-    }
-}
-
-void ApplicationShell::disconnect_footswitch() {
-    app_.footswitch_settings = dict_or_empty(app_.queries_settings->get_setting("footswitch_settings"));
-    if (app_.footswitch) app_.footswitch->disconnect();
-}
-
-void ApplicationShell::init_clickers() {
-    debug_print("initializing clickers");
-    app_.audio_preferences = dict_or_empty(app_.queries_settings->get_setting("sound_settings"));
-    app_.set_visual_clicker(nullptr);
-    if (app_.AudioClickerClass) {
-        app_.AudioClickerClass->stop();
-        app_.AudioClickerClass->destroy();
-        app_.AudioClickerClass.reset();
-    }
-    app_.AudioClickerClass = get_best_clicker();
-    AudioPrestart::drop();  // an audio start made ahead that this engine did not take
+    if (journal_copies_.isEmpty()) return {};
+    return Trans::_("A write was cut off and has been undone at the start. The database and its journal as they "
+                    "were are kept beside it") +
+           ": " + file_names(journal_copies_);
 }
 
 void ApplicationShell::init_screens() {
@@ -529,20 +342,53 @@ void ApplicationShell::init_screens() {
     manager->add_widget(new HubScreen("hub", default_hub_tabs()));
 }
 
-void ApplicationShell::on_screen_locked() {
-    if (app_.screen_locked()) {
-        auto* lock = new ScreenLock(app_.main_root);
-        app_.pop = lock;
-        lock->open();
-    } else {
+AppShell::Window ApplicationShell::make_root_window() {
+    auto* sm_widget = qobject_cast<ScreenManager*>(app_.sm.data());
+    sm_widget->set_current("hub");
+    auto* root = new RootWindow(&app_);
+    root->setWindowTitle(app_.title);
+    if (!app_.icon.isEmpty()) root->setWindowIcon(window_icon(app_.icon));
+    sm_widget->setParent(root);
+    sm_widget->setGeometry(root->rect());
+    return {root, error_box_over(root), not_logged_in_box_over(root), login_popup_over(root), waiting_popup_over(root)};
+}
+
+void ApplicationShell::show_screen_lock(bool locked) {
+    if (!locked) {
         if (auto* lock = qobject_cast<ScreenLock*>(app_.pop.data())) lock->dismiss();
-        if (auto* tab = dynamic_cast<TabLockable*>(app_.lock_caller.data())) tab->lock_toggle();
-        app_.lock_caller = nullptr;
+        return;
     }
+    if (!app_.main_root) return;
+    auto* lock = new ScreenLock(app_.main_root);
+    app_.pop = lock;
+    lock->open();
+}
+
+bool ApplicationShell::answer_startup_failure(std::exception_ptr error,
+                                              const std::function<void(QWidget&)>& prepare_window) {
+    std::optional<StartupFailure> failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        failure = describe_failure(e, journal_copies_);
+    }
+    while (failure) {
+        StartupFailureWindow window(app_, *failure);
+        if (prepare_window) prepare_window(window);
+        app_.main_root = &window;  // a close request (SIGTERM, SIGINT) closes it too
+        window.exec();
+        if (!window.set_aside_chosen()) return false;
+        failure = set_aside_damaged_database();
+    }
+    return true;
 }
 
 }  // namespace
 
-void install_application_shell(MainApp& app) { app.install_shell(std::make_unique<ApplicationShell>(app)); }
+void install_application_shell(MainApp& app) {
+    // The ids the widgets read, handed to the translation runtime before any language is switched.
+    Trans::kv_translations = kv_translation_ids();
+    app.install_shell(std::make_unique<ApplicationShell>(app));
+}
 
 }  // namespace rvx

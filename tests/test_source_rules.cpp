@@ -72,7 +72,7 @@ std::string violation(const QString& file, const QString& target) {
     const bool data_parts = target.startsWith("appcode/models/");
     if (data_parts && !file.startsWith("appcode/models")) return "appcode/models/ is included by the data layer's own files only";
     if (layer == "shell") return target.startsWith("kivy_translate/") && !runtime ? "the catalogue tool is no part of the program" : "";
-    if (layer == "const") return target == "appcode/const.h" || target == "appcode/utils/json.h" ? "" : "const includes only utils/json.h";
+    if (layer == "const") return target == "appcode/const.h" ? "" : "const includes only itself";
     if (layer == "runtime") return runtime ? "" : "the translation runtime includes only itself";
     if (layer == "utils") return bottom ? "" : "utils include only utils, const and the translation runtime";
     if (layer == "data") return bottom || data || data_parts ? "" : "models and queries include only themselves, utils and const";
@@ -190,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"kivy_translate/kvtranslate.cpp", "kivy_translate/kvtranslate.h", true},
         RuleCase{"kivy_translate/kvtranslate.h", "appcode/const.h", false},
         RuleCase{"kivy_translate/kvtranslate.cpp", "appcode/widgets/buttons.h", false},
-        RuleCase{"appcode/const.cpp", "appcode/utils/json.h", true},
+        RuleCase{"appcode/const.cpp", "appcode/const.h", true},
+        RuleCase{"appcode/const.cpp", "appcode/utils/json.h", false},
         RuleCase{"appcode/const.h", "appcode/utils/main_app.h", false},
         RuleCase{"appcode/queries/song.cpp", "appcode/models.h", true},
         RuleCase{"appcode/models.cpp", "appcode/utils/misc.h", true},

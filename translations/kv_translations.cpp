@@ -137,8 +137,8 @@ const KvTranslations& kv_translations() {
 
 std::vector<QString> kv_translation_ids() {
     std::vector<QString> ids;
-    ids.reserve(kv_translations().size());
-    for (const auto& entry : kv_translations()) ids.push_back(entry.first);
+    ids.reserve(std::size(IDS));
+    for (const char* id : IDS) ids.push_back(QString::fromUtf8(id));
     return ids;
 }
 

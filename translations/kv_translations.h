@@ -10,7 +10,8 @@ namespace rvx {
 using KvTranslations = std::vector<std::pair<QString, QString>>;
 const KvTranslations& kv_translations();
 
-// The ids of kv_translations(), in order: what Trans::kv_translations is set to.
+// The ids of kv_translations(), in order, without loading its texts: what Trans::kv_translations is
+// set to at start-up, before the first language switch.
 std::vector<QString> kv_translation_ids();
 
 }  // namespace rvx

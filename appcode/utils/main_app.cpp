@@ -1,15 +1,23 @@
 #include "appcode/utils/main_app.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QStackedWidget>
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
+#include "appcode/const.h"
 #include "appcode/utils/app_shell.h"
 #include "appcode/utils/clickers/base.h"
+#include "appcode/utils/clickers/get_best_clicker.h"
 #include "appcode/utils/clickers/legacy.h"
+#include "appcode/utils/clickers/prestart.h"
+#include "appcode/utils/close_signals.h"
 #include "appcode/utils/decorators.h"
+#include "appcode/utils/file_tools.h"
 #include "appcode/utils/footswitch/base.h"
 #include "appcode/utils/footswitch/init_footswitch.h"
+#include "appcode/utils/input_panel.h"
 #include "appcode/utils/misc.h"
 #include "appcode/utils/platform.h"
 #include "appcode/utils/tab_protocol.h"
@@ -18,9 +26,15 @@
 namespace rvx {
 namespace {
 std::atomic<MainApp*> g_running_app{nullptr};
-}
 
-MainApp::MainApp(QObject* parent) : QObject(parent) { g_running_app.store(this); }
+// A stored dictionary, or a new empty one for a field that is empty or holds no dictionary.
+Json dict_or_empty(const Json& value) { return value.is_object() && !value.empty() ? value : Json::object(); }
+}  // namespace
+
+MainApp::MainApp(QObject* parent) : QObject(parent) {
+    g_running_app.store(this);
+    connect(this, &MainApp::screen_locked_changed, this, [this](bool) { on_screen_locked(); });
+}
 
 MainApp::~MainApp() {
     MainApp* self = this;
@@ -82,24 +96,21 @@ void MainApp::set_last_captured_midi_message(std::shared_ptr<const RytmoMidiMess
 }
 
 QObject* MainApp::open_waiting_popup(QObject* request) {
-    if (waiting_popup_factory_) return waiting_popup_factory_(request);
-    return shell_ ? shell_->open_waiting_popup(request) : nullptr;
+    return waiting_popup_factory_ ? waiting_popup_factory_(request) : nullptr;
 }
 
 void MainApp::show_not_logged_in() {
     if (not_logged_in_presenter_) {
         not_logged_in_presenter_();
-    } else if (!shell_ || !shell_->show_not_logged_in()) {
+    } else {
         debug_print("not logged in");
     }
 }
 
 bool MainApp::show_login_popup(const QString& title_id) {
-    if (login_popup_presenter_) {
-        login_popup_presenter_(title_id);
-        return true;
-    }
-    return shell_ && shell_->show_login_popup(title_id);
+    if (!login_popup_presenter_) return false;
+    login_popup_presenter_(title_id);
+    return true;
 }
 
 void MainApp::show_error(const QString& message) {
@@ -107,13 +118,11 @@ void MainApp::show_error(const QString& message) {
         const QString title = Trans::_("Errors");
         if (error_presenter_) {
             error_presenter_(title, message);
-        } else if (!shell_ || !shell_->show_error(title, message)) {
+        } else {
             print_warning((title + ": " + message).toStdString());
         }
     });
 }
-
-// ---- the shell's stages ---------------------------------------------------------------------------
 
 void MainApp::install_shell(std::unique_ptr<AppShell> shell) { shell_ = std::move(shell); }
 
@@ -122,21 +131,91 @@ AppShell& MainApp::shell() const {
     return *shell_;
 }
 
-QWidget* MainApp::build() { return shell().build(); }
-int MainApp::run(const std::function<void(QWidget&)>& prepare_window) { return shell().run(prepare_window); }
-void MainApp::_init_app() { shell().init_app(); }
-void MainApp::cleanups_on_exit() { shell().cleanups_on_exit(); }
-void MainApp::_init_preferences() { shell().init_preferences(); }
-void MainApp::_init_online_account() { shell().init_online_account(); }
-bool MainApp::is_user_logged_in() const { return shell().is_user_logged_in(); }
-void MainApp::_init_translations(const std::string& lang) { shell().init_translations(lang); }
-void MainApp::_init_footswitch() { shell().init_footswitch(); }
-void MainApp::_disconnect_footswitch() { shell().disconnect_footswitch(); }
-void MainApp::_init_clickers() { shell().init_clickers(); }
-void MainApp::_init_screens() { shell().init_screens(); }
-void MainApp::on_screen_locked() { shell().on_screen_locked(); }
+// ---- start-up, the run and the clean-up -----------------------------------------------------------
 
-// ---- the stages of the application's own state ---------------------------------------------------
+QWidget* MainApp::build() {
+    title = "Rytmovex";
+    shell().prepare_fonts();
+    _init_app();
+    AppShell::Window window = shell().make_root_window();
+    main_root = window.root;
+    error_presenter_ = std::move(window.error_box);
+    not_logged_in_presenter_ = std::move(window.not_logged_in_box);
+    login_popup_presenter_ = std::move(window.login_popup);
+    waiting_popup_factory_ = std::move(window.waiting_popup);
+    return window.root;
+}
+
+int MainApp::run(const std::function<void(QWidget&)>& prepare_window) {
+    // Installed first: a request that arrives while the state is built is served by the event loop.
+    install_close_on_signals([this]() {
+        if (main_root) main_root->close();
+    });
+    for (;;) {
+        std::exception_ptr failure;
+        try {
+            QWidget* root = build();
+            if (prepare_window) prepare_window(*root);
+        } catch (const std::exception& e) {
+            print_warning(e.what());
+            failure = std::current_exception();
+        }
+        int status = 1;
+        if (!failure) {
+            main_root->show();
+            status = QApplication::exec();
+        }
+        autostart_footswitch_event.cancel();
+        // The footswitch thread stops before any widget goes.
+        if (cleanup_registered_) cleanups_on_exit();
+        delete main_root.data();
+        if (!failure) return status;
+        // A chain that failed after making the screen manager, before the root took it.
+        if (sm && !sm->parent()) delete sm.data();
+        // On the kiosk nobody reads standard error: the reason stays on screen until answered.
+        if (!shell().answer_startup_failure(failure, prepare_window)) return 1;
+        // The damaged file is aside: the chain runs again over a new database.
+    }
+}
+
+void MainApp::_init_app() {
+    cleanup_registered_ = true;
+    temp_dir = prepare_temp_dir();
+    const QString notice = shell().open_database();
+    _init_preferences();
+    _init_colors();
+    _init_online_account();
+    std::string lang = "EN";
+    if (settings.contains("lang") && settings["lang"].is_string()) lang = settings["lang"].get<std::string>();
+    _init_translations(lang);
+    _init_footswitch();
+    _init_clickers();
+    _init_disabled_features();
+    _init_screens();
+    _show_debug_info();
+    if (!notice.isEmpty()) show_error(notice);
+}
+
+void MainApp::cleanups_on_exit() {
+    cleanup_registered_ = false;
+    try {
+        if (footswitch) {
+            debug_print("closing footswitch connection");
+            footswitch->disconnect();
+        }
+    } catch (const std::exception& e) {
+        print_line(e.what());
+    }
+    try {
+        clean_temp_dir();
+    } catch (const std::exception& e) {
+        debug_print(e.what());
+    }
+}
+
+// ---- the stages ------------------------------------------------------------------------------------
+
+void MainApp::_init_preferences() { preferences = dict_or_empty(shell().get_setting("preferences")); }
 
 void MainApp::_init_colors() {
     ColorPallet pallet;
@@ -148,6 +227,34 @@ void MainApp::_init_colors() {
     for (int strength = 0; strength < 4; ++strength)
         pallet.dots[strength] = DotColors{QColor(table[strength][0]), QColor(table[strength][1])};
     color_pallet = pallet;
+}
+
+void MainApp::_init_online_account() { user_data = shell().load_account(); }
+
+bool MainApp::is_user_logged_in() const { return shell().is_user_logged_in(); }
+
+void MainApp::_init_translations(const std::string& requested) {
+    std::string lang = requested;
+    if (!ChoicesLanguageEnum::is_member(lang)) {
+        print_line("unsupported language... fallback to EN");
+        lang = "EN";
+    }
+    Trans::switch_language(lang);
+    settings["lang"] = lang;
+    set_trans(Trans::translation_table());
+    set_input_panel_language(lang);
+    reset_all_labels();
+}
+
+void MainApp::_init_footswitch() {
+    footswitch_settings = dict_or_empty(shell().get_setting("footswitch_settings"));
+    footswitch = init_footswitch();  // the driver maker, not this stage
+    debug_print("FOOTSWITCH SETTINGS", footswitch_settings);
+    if (get_preference("connect_footswitch_on_start").value_or(false) && footswitch_configured(footswitch_settings)) {
+        debug_print("autoconnect footswitch");
+        autostart_footswitch_event =
+            Clock::instance().schedule_interval([this]() { _reconnect_footswitch(true); }, 2.0, this);
+    }
 }
 
 void MainApp::_reconnect_footswitch(bool autostart, bool connect_now) {
@@ -171,6 +278,24 @@ void MainApp::_reconnect_footswitch(bool autostart, bool connect_now) {
         autostart_footswitch_event.cancel();
         autostart_footswitch_event = ClockEvent();
     }
+}
+
+void MainApp::_disconnect_footswitch() {
+    footswitch_settings = dict_or_empty(shell().get_setting("footswitch_settings"));
+    if (footswitch) footswitch->disconnect();
+}
+
+void MainApp::_init_clickers() {
+    debug_print("initializing clickers");
+    audio_preferences = dict_or_empty(shell().get_setting("sound_settings"));
+    set_visual_clicker(nullptr);
+    if (AudioClickerClass) {
+        AudioClickerClass->stop();
+        AudioClickerClass->destroy();
+        AudioClickerClass.reset();
+    }
+    AudioClickerClass = get_best_clicker();
+    AudioPrestart::drop();  // an audio start made ahead that this engine did not take
 }
 
 bool MainApp::rebuild_clickers(const std::function<void()>& undo) {
@@ -208,6 +333,8 @@ void MainApp::_init_disabled_features() {
     }
 }
 
+void MainApp::_init_screens() { shell().init_screens(); }
+
 void MainApp::_show_debug_info() {
     const std::string user_dir = "user_dir " + user_data_dir.toStdString();
     const std::string program_dir = "app_dir " + (app_dir.isEmpty() ? QCoreApplication::applicationDirPath() : app_dir).toStdString();
@@ -230,6 +357,13 @@ void MainApp::on_resume() {
 
 void MainApp::layout_fixes_after_restore() {
     if (device == "android") Platform::instance().run_on_ui_thread([]() { Platform::instance().hide_system_bars(); });
+}
+
+void MainApp::on_screen_locked() {
+    if (shell_) shell_->show_screen_lock(screen_locked_);
+    if (screen_locked_) return;
+    if (auto* tab = dynamic_cast<TabLockable*>(lock_caller.data())) tab->lock_toggle();
+    lock_caller = nullptr;
 }
 
 bool MainApp::on_request_close() {

@@ -121,32 +121,34 @@ public:
     Json partners_cached;               // the partner list of this run; null until one was shown
     // Opens the waiting popup of a web request over the root window and returns it (an object
     // offering WaitingPopupView, utils/network/request.h). request is the CancellableRequest it
-    // waits for, nullptr when nothing was sent. The toolkit's WaitForResponsePopup, from the shell
-    // once it has built the window; before that the result is nullptr and outcomes are debug lines.
+    // waits for, nullptr when nothing was sent. Before build() there is none: the result is nullptr
+    // and outcomes are debug lines.
     QObject* open_waiting_popup(QObject* request);
     // The account record exists and holds a token and a non-empty user name (shell).
     bool is_user_logged_in() const;
-    // Opens the not-logged-in box (its "Log in" leads to the login popup): the toolkit's
-    // NotLoggedInBox, from the shell once it has built the window; a debug line before that.
+    // Opens the not-logged-in box (its "Log in" leads to the login popup); a debug line before build().
     void show_not_logged_in();
     // Opens the login popup titled title_id (a message id) over the root window: what the
-    // not-logged-in box's "Log in" runs. From the shell once it has built the window; false before that.
+    // not-logged-in box's "Log in" runs. False before build().
     bool show_login_popup(const QString& title_id);
 
-    // The whole program behind the operations marked "shell" below: install_application_shell()
-    // (appcode/main_app_init.h) installs it when the application is made, before anything else of
-    // it runs. Without one those operations throw std::logic_error.
+    // The program above the application object (the database, the screens, the root window):
+    // install_application_shell() (appcode/main_app_init.h) installs it when the application is
+    // made, before anything else of it runs. The operations marked "shell" below need it and throw
+    // std::logic_error without one.
     void install_shell(std::unique_ptr<AppShell> shell);
 
     // Application lifecycle.
-    // Builds the state and the root window; throws when a stage fails (shell).
+    // The start-up chain, then the root window showing the hub, whose boxes become the presenters;
+    // throws when a stage fails (shell).
     QWidget* build();
-    // build(), prepare and show the window, run the event loop, clean up; the process exit status
-    // (shell).
+    // build(), prepare and show the window, run the event loop, clean up; after a failed start its
+    // window until answered. The process exit status (shell).
     int run(const std::function<void(QWidget&)>& prepare_window = {});
-    // The start-up chain over the database and the screens (shell).
+    // The start-up chain: the temporary folder, the database and settings, then every stage below
+    // in order (shell).
     void _init_app();
-    // Closes the footswitch and removes the temporary folder, once per start-up chain (shell).
+    // Closes the footswitch and removes the temporary folder.
     void cleanups_on_exit();
     void _show_debug_info();
     // The stored preferences (shell).
@@ -154,8 +156,9 @@ public:
     void _init_colors();
     // Reads the account record anew (shell).
     void _init_online_account();
-    // Switches to lang and stores it as settings["lang"]; a failing switch leaves the previous
-    // language in force and throws (shell).
+    // Switches to lang (English for a code that is no language), stores it as settings["lang"],
+    // publishes the new table and relabels; a failing switch leaves the previous language in
+    // force and throws.
     void _init_translations(const std::string& lang);
     // The stored footswitch settings, a new driver and the start-up auto-connect (shell).
     void _init_footswitch();
@@ -177,7 +180,8 @@ public:
     void on_resume();
     void layout_fixes_after_restore();
     bool on_request_close();
-    // Opens or closes the screen lock as screen_locked says (shell).
+    // Runs at every change of screen_locked: opens the lock overlay over the root window, or
+    // dismisses it and lets the tab that locked unlock itself (lock_caller.lock_toggle()).
     void on_screen_locked();
     // Overrides of the chain's inputs for tests: the per-user folder and the program folder.
     QString app_dir;
@@ -185,9 +189,10 @@ public:
     // Shows message (already translated) in the application's error box; any thread.
     void show_error(const QString& message);
 
-    // The presenters above come from the shell. A test replaces one for its lifetime with the guard
-    // beside it; the toolkit's own over a window of the test are error_box_over(root) and its
-    // neighbours (widgets/prompt_box.h, forms/popups/popup_login_form.h).
+    // The boxes above: build() makes the toolkit's over the root window the presenters. A test
+    // replaces one for its lifetime with the guard beside it; the toolkit's own over a window of
+    // the test are error_box_over(root) and its neighbours (widgets/prompt_box.h,
+    // forms/popups/popup_login_form.h).
     using WaitingPopupFactory = std::function<QObject*(QObject* request)>;
     using NotLoggedInPresenter = std::function<void()>;
     using LoginPopupPresenter = std::function<void(const QString& title_id)>;
@@ -216,12 +221,12 @@ signals:
     void last_captured_midi_message_changed(std::shared_ptr<const RytmoMidiMessage> message);
 
 private:
-    // A test's presenters, which come before the shell's.
     WaitingPopupFactory waiting_popup_factory_;
     NotLoggedInPresenter not_logged_in_presenter_;
     LoginPopupPresenter login_popup_presenter_;
     ErrorPresenter error_presenter_;
     bool screen_locked_ = false;
+    bool cleanup_registered_ = false;  // from the start of the chain to the clean-up
     std::atomic<bool> capture_midi_note_for_mapper_{false};
     std::atomic<QWidget*> current_tab_{nullptr};
     std::atomic<std::shared_ptr<VisualClicker>> visual_clicker_;

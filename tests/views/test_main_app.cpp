@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <thread>
 
 #include "appcode/main_app_init.h"
@@ -18,6 +20,7 @@
 #include "appcode/utils/main_app.h"
 #include "appcode/utils/tab_protocol.h"
 #include "appcode/views/hub.h"
+#include "appcode/widgets/buttons.h"
 #include "appcode/widgets/hub_menu_button.h"
 #include "appcode/widgets/prompt_box.h"
 #include "appcode/widgets/screen_lock.h"
@@ -110,20 +113,18 @@ TEST_F(AppTest, CleanUpRemovesTheTemporaryFolder) {
 
 TEST_F(AppTest, ShowErrorFromAnotherThreadAddsABoxOnTheMainThread) {
     build();
-    QString shown_title, shown_message;
-    std::thread::id presenter_thread;
-    const ScopedErrorPresenter presenter(*app, [&](const QString& title, const QString& message) {
-        shown_title = title;
-        shown_message = message;
-        presenter_thread = std::this_thread::get_id();
-    });
+    auto boxes = [this] { return root->findChildren<ErrorsBoxMainScreen*>(); };
     std::thread t([&] { app->show_error("Cannot connect footswitch"); });
     t.join();
-    EXPECT_TRUE(shown_message.isEmpty());  // queued, not run on the caller's thread
-    ASSERT_TRUE(test::wait_until([&] { return !shown_message.isEmpty(); }));
-    EXPECT_EQ(shown_message, "Cannot connect footswitch");
-    EXPECT_EQ(shown_title, "Errors");
-    EXPECT_EQ(presenter_thread, std::this_thread::get_id());
+    EXPECT_TRUE(boxes().isEmpty());  // queued, not made on the caller's thread
+    ASSERT_TRUE(test::wait_until([&] { return !boxes().isEmpty(); }));
+    ASSERT_EQ(boxes().size(), 1);
+    ErrorsBoxMainScreen* box = boxes().front();
+    EXPECT_EQ(box->thread(), QThread::currentThread());
+    EXPECT_TRUE(box->is_open());
+    EXPECT_EQ(box->geometry(), root->rect());
+    EXPECT_EQ(box->text(), "Errors");
+    EXPECT_EQ(box->message(), " - Cannot connect footswitch\n");
 }
 
 TEST_F(AppTest, TheAccountPromptsOpenOverTheRootWindow) {
@@ -145,20 +146,28 @@ TEST_F(AppTest, TheAccountPromptsOpenOverTheRootWindow) {
 
 TEST_F(AppTest, LockRoundTripThroughTheHiddenButtonAndEscapeKeepsTheLock) {
     build();
-    auto* tab = dynamic_cast<TabLockable*>(app->current_tab());
-    ASSERT_NE(tab, nullptr);
-    tab->lock_toggle();
+    QWidget* tab = app->current_tab();
+    ASSERT_NE(dynamic_cast<TabLockable*>(tab), nullptr);
+    auto* padlock = tab->findChild<SymbolLabelToggleButton*>("button_metronome_lock");
+    ASSERT_NE(padlock, nullptr);
+    const QColor white = QColor::fromRgbF(1, 1, 1, 1), red = QColor::fromRgbF(1, 0, 0, 1);
+    QTest::mouseClick(padlock, Qt::LeftButton);
     ASSERT_TRUE(app->screen_locked());
-    auto* lock = qobject_cast<ScreenLock*>(app->pop.data());
+    EXPECT_TRUE(tab->property("locked").toBool());
+    EXPECT_EQ(padlock->color(), red);
+    QPointer<ScreenLock> lock = qobject_cast<ScreenLock*>(app->pop.data());
     ASSERT_NE(lock, nullptr);
     EXPECT_TRUE(lock->is_open());
+    EXPECT_EQ(lock->geometry(), root->rect());
     QTest::keyClick(lock, Qt::Key_Escape);
     EXPECT_TRUE(lock->is_open());
     EXPECT_TRUE(app->screen_locked());
     QTest::mousePress(lock->unlock_button(), Qt::LeftButton);
     EXPECT_FALSE(app->screen_locked());
-    EXPECT_FALSE(lock->is_open());
+    EXPECT_TRUE(!lock || !lock->is_open());
     EXPECT_TRUE(app->lock_caller.isNull());
+    EXPECT_FALSE(tab->property("locked").toBool());
+    EXPECT_EQ(padlock->color(), white);
 }
 
 TEST_F(AppTest, StartupTranslationFallsBackToEnglishForAnUnknownCode) {
@@ -251,6 +260,19 @@ TEST_F(AppTest, ChoosingNoFootswitchClosesTheOpenDriverOnly) {
     app->_reconnect_footswitch();
     EXPECT_FALSE(app->footswitch->connected);
     EXPECT_NE(out.text().find("no footswitch connected"), std::string::npos);
+}
+
+// The hub button's disconnect reads the stored footswitch settings again and closes the driver.
+TEST_F(AppTest, DisconnectFromTheHubButtonReadsTheStoredFootswitchAgainAndClosesTheDriver) {
+    build();
+    const Json stored{{"label", "FS-1"}, {"connection", "MIDI"}, {"address", "FS-1:0"}};
+    ASSERT_TRUE(app->queries_settings->update_settings(Json{{"footswitch_settings", stored}}));
+    app->footswitch->connected = true;  // as if a device were open
+    auto* button = static_cast<HubMenuFootswitchButton*>(app->footswitch_button.data());
+    button->set_connected(true);
+    button->toggle_connection();
+    EXPECT_EQ(app->footswitch_settings, stored);
+    EXPECT_FALSE(app->footswitch->connected);
 }
 
 TEST(DisabledFeatures, ByDeviceKind) {

@@ -2,6 +2,7 @@
 // output cannot sound, an engine the application replaced, and the screen lock.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "appcode/widgets/beat_dot_row.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/flashing_point.h"
+#include "appcode/widgets/screen_lock.h"
 #include "utils/clickers/real_pa_support.h"
 #include "views/concert/concert_fixture.h"
 #include "views/metronome/metronome_fixture.h"
@@ -305,16 +307,11 @@ TYPED_TEST(PlayingTabsTest, EveryDotIsDarkAfterAStop) {
     module.reset();
 }
 
-// The lock overlay's unlock control unlocks the tab through the application; the footswitch keeps
-// working under the lock.
+// The application's lock overlay covers the window; its unlock control unlocks the tab. The
+// footswitch keeps working under the lock.
 TYPED_TEST(PlayingTabsTest, LockAndUnlockThroughTheOverlayWhileTheFootswitchWorks) {
     MainApp* app = this->app.get();
-    // What the application's handler of screen_locked does on unlock.
-    QObject::connect(app, &MainApp::screen_locked_changed, app, [app](bool locked) {
-        if (locked) return;
-        if (auto* caller = dynamic_cast<TabLockable*>(app->lock_caller.data())) caller->lock_toggle();
-        app->lock_caller = nullptr;
-    });
+    app->main_root = this->tab.get();  // the tab is the window here
     this->make_playable();
     app->footswitch_settings = Json::parse(R"({"midi_mapping": {"f_plus": 62}})");
     app->set_current_tab(this->tab.get());
@@ -323,13 +320,19 @@ TYPED_TEST(PlayingTabsTest, LockAndUnlockThroughTheOverlayWhileTheFootswitchWork
     EXPECT_TRUE(app->screen_locked());
     EXPECT_EQ(app->lock_caller.data(), this->tab.get());
     EXPECT_EQ(this->lock_button()->color(), kRed);
+    QPointer<ScreenLock> lock = qobject_cast<ScreenLock*>(app->pop.data());
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->is_open());
+    EXPECT_EQ(lock->geometry(), this->tab->rect());
     std::thread([] {  // the step pedal, pressed and let go, from the MIDI input thread
         FootswitchBase::parse_commands(RytmoMidiMessage{0, "note_on", 62, 100}, "midi");
         FootswitchBase::parse_commands(RytmoMidiMessage{0, "note_off", 62, 0}, "midi");
     }).join();
     process_events();
     EXPECT_EQ(this->stepped_value(), this->after_a_step);
-    app->set_screen_locked(false);  // the overlay's unlock control
+    QTest::mousePress(lock->unlock_button(), Qt::LeftButton);
+    EXPECT_FALSE(app->screen_locked());
+    EXPECT_TRUE(!lock || !lock->is_open());
     EXPECT_FALSE(this->tab->locked());
     EXPECT_EQ(app->lock_caller.data(), nullptr);
     EXPECT_EQ(this->lock_button()->color(), kWhite);

@@ -219,12 +219,17 @@ TEST_F(LanguagePopupTest, SavingSwitchesTheLanguageFromTheRealCataloguesAndStore
         auto* popup = press_tile<PopupSelectLanguage>("language");
         QPointer<PopupSelectLanguage> alive(popup);
         const int version = data_version();
+        const qint64 written = rows_written();
+        const auto table = app->trans();
         if (!again) tap(popup->row("DE"));
         save(popup);
         EXPECT_EQ(stored("lang"), "DE");
         if (!again) {
             EXPECT_GT(data_version(), version);
         }
+        // Stored and switched on every save, the language that is current included.
+        EXPECT_GT(rows_written(), written) << again;
+        EXPECT_NE(app->trans().get(), table.get()) << again;  // a new table
         EXPECT_EQ(app->settings.value("lang", ""), "DE");
         EXPECT_EQ(Trans::_("Save"), "Speichern");
         EXPECT_EQ((*app->trans())["Settings"], "Einstellungen");
