@@ -34,6 +34,17 @@ Json dict_or_empty(const Json& value) { return value.is_object() && !value.empty
 MainApp::MainApp(QObject* parent) : QObject(parent) {
     g_running_app.store(this);
     connect(this, &MainApp::screen_locked_changed, this, [this](bool) { on_screen_locked(); });
+    // The mobile systems suspend the program in the background and make it active on its return.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationSuspended && !suspended_) {
+                suspended_ = true;
+                on_pause();
+            } else if (state == Qt::ApplicationActive && suspended_) {
+                suspended_ = false;
+                on_resume();
+            }
+        });
 }
 
 MainApp::~MainApp() {

@@ -176,7 +176,10 @@ public:
     void _init_disabled_features();
     // The registered screens and the screen manager with the hub (shell).
     void _init_screens();
+    // The system suspends the program (Qt::ApplicationSuspended): on Android the click stops unless
+    // android_keep_clicking is on. True: the program pauses.
     bool on_pause();
+    // The program is active again after a suspension: on Android the system bars are hidden again.
     void on_resume();
     void layout_fixes_after_restore();
     bool on_request_close();
@@ -226,6 +229,7 @@ private:
     LoginPopupPresenter login_popup_presenter_;
     ErrorPresenter error_presenter_;
     bool screen_locked_ = false;
+    bool suspended_ = false;  // by the system, until it makes the program active again
     bool cleanup_registered_ = false;  // from the start of the chain to the clean-up
     std::atomic<bool> capture_midi_note_for_mapper_{false};
     std::atomic<QWidget*> current_tab_{nullptr};

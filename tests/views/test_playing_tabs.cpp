@@ -16,6 +16,7 @@
 #include "appcode/utils/clickers/legacy.h"
 #include "appcode/utils/clickers/native.h"
 #include "appcode/utils/footswitch/base.h"
+#include "appcode/utils/platform.h"
 #include "appcode/widgets/beat_dot_row.h"
 #include "appcode/widgets/buttons.h"
 #include "appcode/widgets/flashing_point.h"
@@ -254,6 +255,44 @@ TYPED_TEST(PlayingTabsTest, EachControllerPedalPressActsOnceAndNothingRunsOn) {
             EXPECT_EQ(this->pedal_state(), press.acts ? effect.three_seconds_later : before);
         }
     }
+}
+
+// The system suspending the program (the mobile systems' background) stops the click on Android
+// unless android_keep_clicking is on; the program's return hides Android's system bars again. The
+// settings tab, which plays nothing, is left alone.
+TYPED_TEST(PlayingTabsTest, ASuspensionStopsTheClickOnlyOnAndroidWithoutKeepClicking) {
+    struct Case {
+        const char* device;
+        bool keep_clicking;
+        bool stops;
+        bool hides_bars;
+    };
+    const Case cases[] = {{"android", false, true, true},
+                          {"android", true, false, true},
+                          {"ios", false, false, false},
+                          {"linux", false, false, false}};
+    this->make_playable();
+    QWidget settings_tab;
+    for (const Case& c : cases) {
+        for (QWidget* current : {static_cast<QWidget*>(this->tab.get()), &settings_tab}) {
+            const bool on_show = current == this->tab.get();
+            SCOPED_TRACE(std::string(c.device) + (c.keep_clicking ? ", keeps clicking" : "") +
+                         (on_show ? "" : ", settings tab on show"));
+            ScopedRecordingPlatform platform;
+            this->app->device = c.device;
+            this->app->preferences["android_keep_clicking"] = c.keep_clicking;
+            this->app->set_current_tab(current);
+            if (!this->tab->play()) this->tab->play_pause();
+            ASSERT_TRUE(this->tab->play());
+            emit qApp->applicationStateChanged(Qt::ApplicationSuspended);
+            EXPECT_EQ(this->tab->play(), !(c.stops && on_show));
+            emit qApp->applicationStateChanged(Qt::ApplicationActive);
+            const std::vector<std::string> bars{"run_on_ui_thread", "hide_system_bars"};
+            EXPECT_EQ(platform.calls, c.hides_bars ? bars : std::vector<std::string>{});
+        }
+    }
+    this->app->set_current_tab(nullptr);
+    EXPECT_TRUE(this->errors.empty());
 }
 
 // Mended: the stop queued the dark row of dots before the engine handed over the clicks rendered
