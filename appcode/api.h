@@ -77,8 +77,8 @@ public:
     static constexpr int TIMEOUT = 2;  // seconds, for connecting and for each wait on the server
     static inline const QString USER_AGENT = QStringLiteral("Rytmovex_http");
     // A reply whose body grows past this many bytes is not read further: the request is aborted
-    // and ends as one without a reply ("UNKNOWN"). The largest backup the program writes is a
-    // small fraction of it (docs/ARCHITECTURE.md, "Online account").
+    // and ends as one without a reply ("UNKNOWN"). The largest backup the program writes is about
+    // a third of it (docs/ARCHITECTURE.md, "Online account").
     static constexpr qint64 MAX_REPLY_BYTES = 64LL * 1024 * 1024;
     // What the network thread may read of a reply ahead of the main thread.
     static constexpr qint64 READ_AHEAD_BYTES = 1024 * 1024;
